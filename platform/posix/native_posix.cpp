@@ -1,0 +1,16 @@
+#include "platform/pathstyle.h"
+#include "platform/programnames.h"
+
+namespace platform {
+
+PathStyle nativePathStyle() { return PathStyle::Posix; }
+
+QString gbakProgramName() { return QStringLiteral("gbak"); }
+
+QStringList clientLibrariesBesideProgram() {
+    return {QStringLiteral("libfbclient.so.2"), QStringLiteral("libfbembed.so")};
+}
+
+QString defaultClientLibraryName() { return QStringLiteral("libfbclient.so.2"); }
+
+} // namespace platform

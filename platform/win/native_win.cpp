@@ -1,0 +1,14 @@
+#include "platform/pathstyle.h"
+#include "platform/programnames.h"
+
+namespace platform {
+
+PathStyle nativePathStyle() { return PathStyle::Windows; }
+
+QString gbakProgramName() { return QStringLiteral("gbak.exe"); }
+
+QStringList clientLibrariesBesideProgram() { return {QStringLiteral("fbclient.dll"), QStringLiteral("fbembed.dll")}; }
+
+QString defaultClientLibraryName() { return QStringLiteral("fbclient.dll"); }
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The program's own French texts. "@ARG" marks where FormatArgs puts a value.
+namespace u_restorestrings {
+
+extern const QString rb_caption;
+extern const QString rb_cannot_connect;
+extern const QString rb_infos;
+
+extern const QString rb_database_not_defined;
+extern const QString rb_save_file_not_defined;
+extern const QString rb_confirm_you_asked_database_saving;
+extern const QString rb_cannot_save_directory_does_not_exists;
+
+extern const QString rb_database_to_restore_must_be_in_you_home;
+extern const QString rb_database_to_restore_must_not_exist;
+extern const QString rb_keep_you_data;
+extern const QString rb_confirm_you_asked_database_restoring;
+extern const QString rb_restoring_with_gbak;
+extern const QString rb_errors_while_restoring;
+extern const QString rb_restore_ended;
+
+extern const QString rb_execute_command;
+
+} // namespace u_restorestrings
+
+// Log lines of the backup that are plain constants rather than texts of the table.
+namespace backuplog {
+inline constexpr const char* SavingWithGbak = "Sauvegarde par Gbak.";
+inline constexpr const char* ErrorsWhileSaving = "Erreurs au cours de la sauvegarde.";
+inline constexpr const char* SaveEnded = "Sauvegarde terminée.";
+} // namespace backuplog
