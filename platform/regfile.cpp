@@ -16,7 +16,9 @@ RegFile RegFile::load(const QString& path) {
     return parse(file.readAll());
 }
 
-bool RegFile::keyExists(const QString& keyPath) const { return m_keys.contains(keyPath.toLower()); }
+bool RegFile::keyExists(const QString& keyPath) const {
+    return m_keys.contains(keyPath.toLower());
+}
 
 std::optional<QString> RegFile::stringValue(const QString& keyPath, const QString& valueName) const {
     const auto key = m_keys.constFind(keyPath.toLower());

@@ -17,7 +17,8 @@ bool registryKeyExists(RegistryHive hive, const QString& keyPath);
 
 // The value when the key opens, the value exists and it is a string value
 // (REG_SZ or REG_EXPAND_SZ); nothing otherwise.
-std::optional<QString> readRegistryString(RegistryHive hive, const QString& keyPath, const QString& valueName);
+std::optional<QString> readRegistryString(RegistryHive hive, const QString& keyPath,
+                                          const QString& valueName);
 
 #ifndef _WIN32
 // The file read in place of the registry: $XDG_CONFIG_HOME/Gardebase/registry.reg

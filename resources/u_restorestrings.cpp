@@ -2,34 +2,44 @@
 
 namespace u_restorestrings {
 
-const QString rb_caption = QStringLiteral("Sauvegarde / Restauration bases de données Lignorama - version @ARG");
+const QString rb_caption =
+    QStringLiteral("Sauvegarde / Restauration bases de données Lignorama - version @ARG");
 const QString rb_cannot_connect = QStringLiteral("Connexion à la base de données impossible.");
 
 // Lines 2 to 4 name what the program was built with.
 const QString rb_infos = QStringLiteral(
-    "Gardebase a été développé spécifiquement pour sauvegarder et restaurer des bases de données Lignorama.\r\n"
+    "Gardebase a été développé spécifiquement pour sauvegarder et restaurer des bases de données "
+    "Lignorama.\r\n"
     "Environnement de développement : Qt " QT_VERSION_STR " (Qt Widgets), CMake.\r\n"
     "Compilateur : " GARDEBASE_COMPILER_TEXT ".\r\n"
-    "Accès aux bases : bibliothèque cliente Firebird (interface C++ de fbclient), version " GARDEBASE_FIREBIRD_TEXT
-    ".\r\n"
+    "Accès aux bases : bibliothèque cliente Firebird (interface C++ de fbclient), "
+    "version " GARDEBASE_FIREBIRD_TEXT ".\r\n"
     "Version minimale de Firebird pour la restauration: 2.5\r\n"
     "\r\n"
-    "Cet utilitaire vous permet de sauvegarder votre base de données dans un fichier externe de type \"backup\" et "
+    "Cet utilitaire vous permet de sauvegarder votre base de données dans un fichier externe de type "
+    "\"backup\" et "
     "de la restaurer ou la recréer à partir de ce fichier ou d'une autre sauvegarde du même type (fichier "
-    "d'extension .FBK ou .GBK) effectuée automatiquement lors d'une optimisation ou si la sauvegarde au démarrage "
+    "d'extension .FBK ou .GBK) effectuée automatiquement lors d'une optimisation ou si la sauvegarde au "
+    "démarrage "
     "a été activée.\r\n"
-    "La restauration d'une base à partir de son propre fichier de sauvegarde est équivalente à une optimisation. "
+    "La restauration d'une base à partir de son propre fichier de sauvegarde est équivalente à une "
+    "optimisation. "
     "En fin de restauration l'indicateur d'optimisation de la base est également réinitialisé.\r\n"
-    "ATTENTION: pour effectuer la restauration, ni Lignorama ni aucun autre logiciel ne doit être connecté à la "
+    "ATTENTION: pour effectuer la restauration, ni Lignorama ni aucun autre logiciel ne doit être connecté à "
+    "la "
     "base à restaurer. Cette opération remplace le fichier de la base.\r\n"
-    "La sauvegarde/restauration d'une base distante avec un fichier de sauvegarde local nécessite l'installation "
+    "La sauvegarde/restauration d'une base distante avec un fichier de sauvegarde local nécessite "
+    "l'installation "
     "de Gbak (utilitaire fourni et installé avec Firebird serveur).");
 
 const QString rb_database_not_defined = QStringLiteral("Opération impossible,\r\nbase non définie.");
-const QString rb_save_file_not_defined = QStringLiteral("Opération impossible,\r\nfichier de sauvegarde non défini.");
-const QString rb_confirm_you_asked_database_saving = QStringLiteral(
-    "Vous avez demandé la sauvegarde de la base\r\n@ARG\r\ndans le fichier de sauvegarde\r\n@ARG\r\nSi le fichier de "
-    "sauvegarde existe il sera remplacé par celui-ci.\r\n\r\nConfirmez-vous que c'est bien ce que vous voulez ?");
+const QString rb_save_file_not_defined =
+    QStringLiteral("Opération impossible,\r\nfichier de sauvegarde non défini.");
+const QString rb_confirm_you_asked_database_saving =
+    QStringLiteral("Vous avez demandé la sauvegarde de la base\r\n@ARG\r\ndans le fichier de "
+                   "sauvegarde\r\n@ARG\r\nSi le fichier de "
+                   "sauvegarde existe il sera remplacé par celui-ci.\r\n\r\nConfirmez-vous que c'est bien ce "
+                   "que vous voulez ?");
 const QString rb_cannot_save_directory_does_not_exists = QStringLiteral(
     "Opération impossible, le répertoire de sauvegarde\r\n@ARG\r\nn'existe pas et ne peut être créé.");
 
@@ -39,10 +49,12 @@ const QString rb_database_to_restore_must_be_in_you_home = QStringLiteral(
 const QString rb_database_to_restore_must_not_exist =
     QStringLiteral("Opération impossible, la base existe.\r\nRenommez cette base de données :\r\n@ARG\r\n");
 const QString rb_keep_you_data = QStringLiteral("Gardez vos informations. La restauration peu les effacer.");
-const QString rb_confirm_you_asked_database_restoring = QStringLiteral(
-    "Vous avez demandé la restauration de la base\r\n@ARG\r\nà partir du fichier de sauvegarde\r\n@ARG\r\nSi la base "
-    "actuelle existe elle sera remplacée par celle restaurée.\r\n\r\nConfirmez-vous que c'est bien ce que vous "
-    "voulez ?");
+const QString rb_confirm_you_asked_database_restoring =
+    QStringLiteral("Vous avez demandé la restauration de la base\r\n@ARG\r\nà partir du fichier de "
+                   "sauvegarde\r\n@ARG\r\nSi la base "
+                   "actuelle existe elle sera remplacée par celle restaurée.\r\n\r\nConfirmez-vous que c'est "
+                   "bien ce que vous "
+                   "voulez ?");
 const QString rb_restoring_with_gbak = QStringLiteral("Restauration par Gbak.");
 const QString rb_errors_while_restoring = QStringLiteral("Erreurs au cours de la restauration.");
 const QString rb_restore_ended = QStringLiteral("Restauration terminée.");

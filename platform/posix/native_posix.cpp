@@ -3,14 +3,20 @@
 
 namespace platform {
 
-PathStyle nativePathStyle() { return PathStyle::Posix; }
+PathStyle nativePathStyle() {
+    return PathStyle::Posix;
+}
 
-QString gbakProgramName() { return QStringLiteral("gbak"); }
+QString gbakProgramName() {
+    return QStringLiteral("gbak");
+}
 
 QStringList clientLibrariesBesideProgram() {
     return {QStringLiteral("libfbclient.so.2"), QStringLiteral("libfbembed.so")};
 }
 
-QString defaultClientLibraryName() { return QStringLiteral("libfbclient.so.2"); }
+QString defaultClientLibraryName() {
+    return QStringLiteral("libfbclient.so.2");
+}
 
 } // namespace platform

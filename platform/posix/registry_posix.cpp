@@ -11,8 +11,8 @@ namespace {
 QString fullKeyPath(RegistryHive hive, QString keyPath) {
     while (keyPath.startsWith(QLatin1Char('\\')))
         keyPath.remove(0, 1);
-    const QString root =
-        hive == RegistryHive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER") : QStringLiteral("HKEY_LOCAL_MACHINE");
+    const QString root = hive == RegistryHive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                                           : QStringLiteral("HKEY_LOCAL_MACHINE");
     return keyPath.isEmpty() ? root : root + QLatin1Char('\\') + keyPath;
 }
 
@@ -29,7 +29,8 @@ bool registryKeyExists(RegistryHive hive, const QString& keyPath) {
     return RegFile::load(registryFilePath()).keyExists(fullKeyPath(hive, keyPath));
 }
 
-std::optional<QString> readRegistryString(RegistryHive hive, const QString& keyPath, const QString& valueName) {
+std::optional<QString> readRegistryString(RegistryHive hive, const QString& keyPath,
+                                          const QString& valueName) {
     return RegFile::load(registryFilePath()).stringValue(fullKeyPath(hive, keyPath), valueName);
 }
 

@@ -3,12 +3,20 @@
 
 namespace platform {
 
-PathStyle nativePathStyle() { return PathStyle::Windows; }
+PathStyle nativePathStyle() {
+    return PathStyle::Windows;
+}
 
-QString gbakProgramName() { return QStringLiteral("gbak.exe"); }
+QString gbakProgramName() {
+    return QStringLiteral("gbak.exe");
+}
 
-QStringList clientLibrariesBesideProgram() { return {QStringLiteral("fbclient.dll"), QStringLiteral("fbembed.dll")}; }
+QStringList clientLibrariesBesideProgram() {
+    return {QStringLiteral("fbclient.dll"), QStringLiteral("fbembed.dll")};
+}
 
-QString defaultClientLibraryName() { return QStringLiteral("fbclient.dll"); }
+QString defaultClientLibraryName() {
+    return QStringLiteral("fbclient.dll");
+}
 
 } // namespace platform

@@ -21,7 +21,8 @@ private slots:
         QTest::newRow("trailing letters") << "@ARGARG" << QStringList{"x"} << "xARG";
         QTest::newRow("start and end") << "@ARG milieu @ARG" << QStringList{"a", "b"} << "a milieu b";
         QTest::newRow("empty value") << "avant@ARGaprès" << QStringList{""} << "avantaprès";
-        QTest::newRow("line breaks") << "base\r\n@ARG\r\nfin" << QStringList{"C:\\x.fdb"} << "base\r\nC:\\x.fdb\r\nfin";
+        QTest::newRow("line breaks") << "base\r\n@ARG\r\nfin" << QStringList{"C:\\x.fdb"}
+                                     << "base\r\nC:\\x.fdb\r\nfin";
         QTest::newRow("values run out") << "@ARG et @ARG" << QStringList{"x"} << "x et ";
         QTest::newRow("no values") << "a@ARGb" << QStringList{} << "ab";
     }

@@ -22,7 +22,8 @@ private slots:
         const auto P = PathStyle::Posix;
         QTest::newRow("win drive") << W << "C:\\Bases\\Famille.fdb" << 2 << DatabaseNameForm::LocalPath;
         QTest::newRow("win host") << W << "serveur:C:\\Bases\\x.fdb" << 8 << DatabaseNameForm::HostPath;
-        QTest::newRow("win host posix path") << W << "serveur:/data/famille.fdb" << 8 << DatabaseNameForm::HostPath;
+        QTest::newRow("win host posix path")
+            << W << "serveur:/data/famille.fdb" << 8 << DatabaseNameForm::HostPath;
         QTest::newRow("win alias") << W << "famille" << 0 << DatabaseNameForm::ServerAlias;
         QTest::newRow("win leading colon") << W << ":famille" << 1 << DatabaseNameForm::LeadingColon;
         QTest::newRow("win empty") << W << "" << 0 << DatabaseNameForm::ServerAlias;
@@ -30,7 +31,8 @@ private slots:
         QTest::newRow("posix file") << P << "/home/u/Famille.fdb" << 0 << DatabaseNameForm::LocalPath;
         QTest::newRow("posix file with colon") << P << "/home/u/a:b.fdb" << 10 << DatabaseNameForm::LocalPath;
         QTest::newRow("posix host") << P << "serveur:/data/x.fdb" << 8 << DatabaseNameForm::HostPath;
-        QTest::newRow("posix host with port") << P << "localhost/3051:/data/x.fdb" << 15 << DatabaseNameForm::HostPath;
+        QTest::newRow("posix host with port")
+            << P << "localhost/3051:/data/x.fdb" << 15 << DatabaseNameForm::HostPath;
         QTest::newRow("posix drive is a host") << P << "C:\\Bases\\x.fdb" << 2 << DatabaseNameForm::HostPath;
         QTest::newRow("posix alias") << P << "famille" << 0 << DatabaseNameForm::ServerAlias;
         QTest::newRow("posix leading colon") << P << ":famille" << 1 << DatabaseNameForm::LeadingColon;
@@ -56,12 +58,18 @@ private slots:
         const auto P = PathStyle::Posix;
         QTest::newRow("win file") << W << "C:\\Bases\\backup\\F.FBK" << true << "C:\\Bases\\backup\\"
                                   << "C:\\Bases\\backup";
-        QTest::newRow("win root") << W << "C:\\F.FBK" << true << "C:\\" << "C:\\";
-        QTest::newRow("win no folder") << W << "F.FBK" << false << "" << "";
-        QTest::newRow("win slash is no separator") << W << "serveur:/data/x.fdb" << false << "" << "";
-        QTest::newRow("posix file") << P << "/home/u/backup/F.FBK" << true << "/home/u/backup/" << "/home/u/backup";
-        QTest::newRow("posix root") << P << "/F.FBK" << true << "/" << "/";
-        QTest::newRow("posix backslash is no separator") << P << "C:\\x.fdb" << false << "" << "";
+        QTest::newRow("win root") << W << "C:\\F.FBK" << true << "C:\\"
+                                  << "C:\\";
+        QTest::newRow("win no folder") << W << "F.FBK" << false << ""
+                                       << "";
+        QTest::newRow("win slash is no separator") << W << "serveur:/data/x.fdb" << false << ""
+                                                   << "";
+        QTest::newRow("posix file") << P << "/home/u/backup/F.FBK" << true << "/home/u/backup/"
+                                    << "/home/u/backup";
+        QTest::newRow("posix root") << P << "/F.FBK" << true << "/"
+                                    << "/";
+        QTest::newRow("posix backslash is no separator") << P << "C:\\x.fdb" << false << ""
+                                                         << "";
     }
     void folders() {
         QFETCH(PathStyle, style);
@@ -81,14 +89,22 @@ private slots:
 
         const auto W = PathStyle::Windows;
         const auto P = PathStyle::Posix;
-        QTest::newRow("win accents") << W << "C:\\Généalogie\\Famille.fdb" << "C:\\Généalogie\\backup\\Famille.FBK";
-        QTest::newRow("win last extension only") << W << "C:\\G\\a.b.fdb" << "C:\\G\\backup\\a.b.FBK";
-        QTest::newRow("win no extension") << W << "C:\\G\\famille" << "C:\\G\\backup\\famille.FBK";
-        QTest::newRow("win server name") << W << "serveur:C:\\Bases\\x.fdb" << "";
-        QTest::newRow("win alias") << W << "famille" << "";
-        QTest::newRow("posix") << P << "/home/u/Famille.fdb" << "/home/u/backup/Famille.FBK";
-        QTest::newRow("posix last extension only") << P << "/g/a.b.fdb" << "/g/backup/a.b.FBK";
-        QTest::newRow("posix server name") << P << "serveur:/data/x.fdb" << "";
+        QTest::newRow("win accents") << W << "C:\\Généalogie\\Famille.fdb"
+                                     << "C:\\Généalogie\\backup\\Famille.FBK";
+        QTest::newRow("win last extension only") << W << "C:\\G\\a.b.fdb"
+                                                 << "C:\\G\\backup\\a.b.FBK";
+        QTest::newRow("win no extension") << W << "C:\\G\\famille"
+                                          << "C:\\G\\backup\\famille.FBK";
+        QTest::newRow("win server name") << W << "serveur:C:\\Bases\\x.fdb"
+                                         << "";
+        QTest::newRow("win alias") << W << "famille"
+                                   << "";
+        QTest::newRow("posix") << P << "/home/u/Famille.fdb"
+                               << "/home/u/backup/Famille.FBK";
+        QTest::newRow("posix last extension only") << P << "/g/a.b.fdb"
+                                                   << "/g/backup/a.b.FBK";
+        QTest::newRow("posix server name") << P << "serveur:/data/x.fdb"
+                                           << "";
     }
     void backupName() {
         QFETCH(PathStyle, style);
