@@ -1,0 +1,90 @@
+#include "driver/fbclient.h"
+
+#include "driver/clientlibraryname.h"
+#include "driver/fbapi.h"
+#include "driver/iberror.h"
+#include "platform/programnames.h"
+#include "platform/systemfolders.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QMutex>
+
+namespace fbclient {
+
+namespace {
+
+using GetMasterInterface = Firebird::IMaster* (*)();
+
+struct LoadedClient {
+    QMutex mutex;
+    QLibrary library;
+    Firebird::IMaster* master = nullptr;
+    QString file;
+};
+
+LoadedClient& loaded() {
+    static LoadedClient client;
+    return client;
+}
+
+} // namespace
+
+QString libraryFileToLoad() {
+    // A client library shipped beside the program wins: it is the one the
+    // program was installed with.
+    const QString folder = platform::programFolder();
+    for (const QString& name : platform::clientLibrariesBesideProgram()) {
+        const QFileInfo beside(folder + name);
+        if (beside.isFile())
+            return beside.absoluteFilePath();
+    }
+    const std::function<QString()> query = ClientLibraryNameQuery();
+    const QString answer = query ? query() : QString();
+    return answer.isEmpty() ? platform::defaultClientLibraryName() : answer;
+}
+
+Firebird::IMaster* master() {
+    LoadedClient& client = loaded();
+    QMutexLocker lock(&client.mutex);
+    if (client.master)
+        return client.master;
+
+    const QString file = libraryFileToLoad();
+    client.library.setFileName(file);
+    // Firebird's plugins resolve the client's symbols: load them globally.
+    client.library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    if (!client.library.load()) {
+        throw EIBClientError(QStringLiteral("Impossible de charger la bibliothèque cliente Firebird %1 : %2")
+                                 .arg(file, client.library.errorString()));
+    }
+    const auto entry =
+        reinterpret_cast<GetMasterInterface>(client.library.resolve("fb_get_master_interface"));
+    if (!entry) {
+        throw EIBClientError(
+            QStringLiteral("La bibliothèque %1 n'est pas un client Firebird 3 ou plus récent.").arg(file));
+    }
+    client.master = entry();
+    client.file = file;
+    return client.master;
+}
+
+QString loadedLibraryFile() {
+    LoadedClient& client = loaded();
+    QMutexLocker lock(&client.mutex);
+    return client.file;
+}
+
+unsigned clientVersion() {
+    return master()->getUtilInterface()->getClientVersion();
+}
+
+QString configuredProviders() {
+    Firebird::IFirebirdConf* config = master()->getConfigManager()->getFirebirdConf();
+    const char* value = config->asString(config->getKey("Providers"));
+    const QString providers = QString::fromUtf8(value ? value : "");
+    config->release();
+    return providers;
+}
+
+} // namespace fbclient

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace Firebird {
+class IMaster;
+}
+
+// The Firebird client library, loaded at run time once for the whole process.
+namespace fbclient {
+
+// The master interface of the client library; loads the library on first use.
+// Raises EIBClientError when the library or its entry point cannot be found.
+Firebird::IMaster* master();
+
+// The file that was (or would be) loaded: a client library beside the program,
+// otherwise the name the program answers (ClientLibraryName).
+QString libraryFileToLoad();
+
+// The file actually loaded, empty before the first master().
+QString loadedLibraryFile();
+
+// The client's version, major << 8 | minor (0x0300 for Firebird 3.0).
+unsigned clientVersion();
+
+// The configured provider list ("Remote, Engine12, Loopback" by default).
+QString configuredProviders();
+
+} // namespace fbclient
