@@ -1,0 +1,4 @@
+#include "ops/childwindow.h"
+
+// A child process has no window of its own here.
+void HideChildWindow(QProcess&) {}
