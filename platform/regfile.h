@@ -17,9 +17,11 @@ public:
     // A missing or unreadable file gives an empty registry.
     static RegFile load(const QString& path);
 
-    // Key paths start with the hive ("HKEY_CURRENT_USER\SOFTWARE\Lignorama\Path");
-    // comparisons ignore case.
+    // Key paths start with the hive ("HKEY_CURRENT_USER\SOFTWARE\Lignorama\Path",
+    // or its short form "HKCU\..."); comparisons ignore case. A key exists when the
+    // file names it or one of its subkeys, as it would after importing the file.
     bool keyExists(const QString& keyPath) const;
+    // The default value of a key has the empty name.
     std::optional<QString> stringValue(const QString& keyPath, const QString& valueName) const;
 
 private:
@@ -27,7 +29,10 @@ private:
         // Lower-case value name -> text; nothing for a value that is not a string.
         QHash<QString, std::optional<QString>> values;
     };
-    QHash<QString, Key> m_keys; // lower-case key path
+    // Adds the key and its parent keys.
+    void addKey(const QString& normalizedPath);
+
+    QHash<QString, Key> m_keys; // normalized key path (full hive name, lower case)
 };
 
 } // namespace platform
