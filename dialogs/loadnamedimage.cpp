@@ -1,0 +1,78 @@
+#include "dialogs/loadnamedimage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+
+namespace {
+
+// The first file of the picture that exists and loads, at the given scale (1 or 2).
+QPixmap loadFirstUsable(const QString& folder, const QString& name, int scale) {
+    static const char* const extensions[] = {".png", ".xpm", ".bmp"};
+    const QString base = scale == 1 ? name : name + QStringLiteral("@%1x").arg(scale);
+    for (const char* extension : extensions) {
+        const QString path = QDir(folder).filePath(base + QLatin1String(extension));
+        if (!QFileInfo(path).isFile())
+            continue;
+        QPixmap loaded;
+        if (loaded.load(path)) {
+            loaded.setDevicePixelRatio(scale);
+            return loaded;
+        }
+    }
+    return QPixmap();
+}
+
+} // namespace
+
+QString PicturesFolder() {
+    static const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Images"));
+    return folder;
+}
+
+void LoadImageFromFolder(QPixmap& picture, const QString& folder, const QString& name,
+                         qreal devicePixelRatio) {
+    picture = QPixmap();
+    if (name.isEmpty())
+        return;
+    if (devicePixelRatio > 1.0)
+        picture = loadFirstUsable(folder, name, 2);
+    if (picture.isNull())
+        picture = loadFirstUsable(folder, name, 1);
+}
+
+void LoadIconFromFolder(QIcon& picture, const QString& folder, const QString& name) {
+    picture = QIcon();
+    if (name.isEmpty())
+        return;
+    for (const int scale : {1, 2}) {
+        const QPixmap drawing = loadFirstUsable(folder, name, scale);
+        if (!drawing.isNull())
+            picture.addPixmap(drawing);
+    }
+}
+
+void LoadNamedImage(QPixmap& picture, const QString& name) {
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    LoadImageFromFolder(picture, PicturesFolder(), name, ratio);
+}
+
+void LoadNamedImage(QIcon& picture, const QString& name) {
+    LoadIconFromFolder(picture, PicturesFolder(), name);
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    LoadNamedImage(icon, QStringLiteral("gardebase"));
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        const QPixmap drawing =
+            loadFirstUsable(PicturesFolder(), QStringLiteral("gardebase-%1").arg(size), 1);
+        if (!drawing.isNull())
+            icon.addPixmap(drawing);
+    }
+    return icon;
+}

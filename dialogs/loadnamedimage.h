@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QIcon;
+class QPixmap;
+
+// Pictures live in the folder "Images" beside the program, one file per picture named after it
+// with the extension ".png", ".xpm" or ".bmp" (tried in that order). A file "<name>@2x.<ext>"
+// beside it is the same picture drawn for high-density screens.
+// A missing folder, a missing file or a file that does not load leaves the picture empty: the
+// windows that show it work as before.
+
+// The folder "Images" beside the program, worked out once.
+QString PicturesFolder();
+
+// Empties picture, then fills it from the pictures folder. A pixmap is the 2x drawing (with its
+// device pixel ratio set) when the screen needs it and there is one; an icon receives both.
+void LoadNamedImage(QPixmap& picture, const QString& name);
+void LoadNamedImage(QIcon& picture, const QString& name);
+
+// The same, from any folder.
+void LoadImageFromFolder(QPixmap& picture, const QString& folder, const QString& name,
+                         qreal devicePixelRatio);
+void LoadIconFromFolder(QIcon& picture, const QString& folder, const QString& name);
+
+// The program's icon for its windows: the picture "gardebase" with its smaller drawings
+// ("gardebase-16" to "gardebase-128") for title bars and task bars.
+QIcon ProgramIcon();
