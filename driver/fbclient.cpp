@@ -79,6 +79,14 @@ unsigned clientVersion() {
     return master()->getUtilInterface()->getClientVersion();
 }
 
+int sqlCode(const intptr_t* statusVector) {
+    using SqlCodeOf = int (*)(const intptr_t*);
+    master();
+    LoadedClient& client = loaded();
+    const auto sqlCodeOf = reinterpret_cast<SqlCodeOf>(client.library.resolve("isc_sqlcode"));
+    return sqlCodeOf && statusVector ? sqlCodeOf(statusVector) : 0;
+}
+
 QString configuredProviders() {
     Firebird::IFirebirdConf* config = master()->getConfigManager()->getFirebirdConf();
     const char* value = config->asString(config->getKey("Providers"));

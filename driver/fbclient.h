@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace Firebird {
 class IMaster;
 }
@@ -22,6 +24,9 @@ QString loadedLibraryFile();
 
 // The client's version, major << 8 | minor (0x0300 for Firebird 3.0).
 unsigned clientVersion();
+
+// The SQL code of an error status vector (isc_sqlcode), 0 when unknown.
+int sqlCode(const intptr_t* statusVector);
 
 // The configured provider list ("Remote, Engine12, Loopback" by default).
 QString configuredProviders();

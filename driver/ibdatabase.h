@@ -73,6 +73,9 @@ public:
     void unregisterTransaction(TIBTransaction* transaction);
     void registerStatement(TIBSQL* statement);
     void unregisterStatement(TIBSQL* statement);
+    // Closes the open cursors of this connection's statements that run in the
+    // transaction, before it ends.
+    void closeCursorsOf(TIBTransaction* transaction);
 
 signals:
     void afterConnect();
