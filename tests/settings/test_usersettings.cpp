@@ -1,0 +1,272 @@
+#include "settings/usersettings.h"
+
+#include "platform/fileattributes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+// Every test works in a temporary tree standing for the user's folders:
+//   <tmp>/home            the profile folder
+//   <tmp>/appdata         the local application data folder
+//   <tmp>/programmes/     the program's folder (Gardebase inside)
+class TestUserSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    QString settingsPath() const { return path(QStringLiteral("appdata/Gardebase/user_config.ini")); }
+
+    void useLocations(const QString& programFolder) {
+        SetSettingsLocationsForTesting(SettingsLocations{path(programFolder) + QStringLiteral("/Gardebase"),
+                                                         path(programFolder) + u'/', path("home"),
+                                                         path("appdata")});
+    }
+
+private slots:
+    void init() {
+        ReleaseUserSettings();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        for (const char* folder : {"home", "appdata", "programmes", "home/outils"})
+            QVERIFY(QDir().mkpath(path(folder)));
+        useLocations(QStringLiteral("programmes"));
+    }
+    void cleanup() {
+        ReleaseUserSettings();
+        SetSettingsLocationsForTesting(std::nullopt);
+    }
+
+    void settingsFolder_data() {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("profileFolder");
+        QTest::addColumn<QString>("appDataFolder");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("installed elsewhere") << "programmes"
+                                             << "home"
+                                             << "appdata"
+                                             << "appdata/Gardebase/";
+        QTest::newRow("installed inside the profile") << "home/outils"
+                                                      << "home"
+                                                      << "appdata"
+                                                      << "home/outils/";
+        QTest::newRow("profile test is case-sensitive") << "home/outils"
+                                                        << "HOME"
+                                                        << "appdata"
+                                                        << "appdata/Gardebase/";
+        QTest::newRow("profile name is only a prefix") << "home2"
+                                                       << "home"
+                                                       << "appdata"
+                                                       << "appdata/Gardebase/";
+        QTest::newRow("application data parent missing") << "programmes"
+                                                         << "home"
+                                                         << "absent/appdata"
+                                                         << "programmes/";
+    }
+    void settingsFolder() {
+        QFETCH(QString, programFolder);
+        QFETCH(QString, profileFolder);
+        QFETCH(QString, appDataFolder);
+        QFETCH(QString, expected);
+        QVERIFY(QDir().mkpath(path(programFolder)));
+        SetSettingsLocationsForTesting(
+            SettingsLocations{path(programFolder) + QStringLiteral("/Gardebase.exe"),
+                              path(programFolder) + u'/', path(profileFolder), path(appDataFolder)});
+        QCOMPARE(SettingsFolder(), path(expected));
+        QVERIFY(QFileInfo(SettingsFolder()).isDir());
+    }
+
+    void firstRunWritesOnlyTheStamps() {
+        SettingsFile* settings = OpenUserSettings();
+        QVERIFY(settings != nullptr);
+        QCOMPARE(settings->fileName(), settingsPath());
+        const QString created = settings->readString("parametres", "creation ini", QString());
+        QVERIFY(created.startsWith(QStringLiteral("le ")));
+        QCOMPARE(settings->readString("parametres", "lancement", QString()), created);
+        QCOMPARE(readBytes(settingsPath()),
+                 ("[parametres]\r\ncreation ini=" + created + "\r\nlancement=" + created + "\r\n").toUtf8());
+    }
+
+    void seedingFromBesideTheProgram() {
+        writeBytes(
+            path("programmes/user_config.ini"),
+            "[FMain]\r\nedNomSauv=C:\\Bases\\x.FBK\r\n\r\n[parametres]\r\ncreation ini=le 01/01/2020\r\n");
+        QVERIFY(QFile::setPermissions(path("programmes/user_config.ini"), QFile::ReadOwner));
+        SettingsFile* settings = OpenUserSettings();
+        QCOMPARE(settings->readString("FMain", "edNomSauv", QString()), "C:\\Bases\\x.FBK");
+        QCOMPARE(settings->readString("parametres", "creation ini", QString()), "le 01/01/2020");
+        QVERIFY(settings->keyExists("parametres", "lancement"));
+        QCOMPARE(settings->sectionNames(), QStringList({"FMain", "parametres"}));
+        // The copy is the user's own: later writes reach it.
+        QVERIFY(!platform::isReadOnly(settingsPath()));
+        WriteSettingString("FMain", "cbFichierLocal", "1");
+        QVERIFY(readBytes(settingsPath()).contains("cbFichierLocal=1"));
+        QCOMPARE(readBytes(path("programmes/user_config.ini")).count("lancement"), 0);
+    }
+
+    void secondOpenDoesNotTouchTheFile() {
+        SettingsFile* first = OpenUserSettings();
+        const QByteArray changed = "[Ailleurs]\r\nK=1\r\n\r\n[parametres]\r\ncreation ini=le 01/01/2020\r\n";
+        writeBytes(settingsPath(), changed);
+        QCOMPARE(OpenUserSettings(), first);
+        QCOMPARE(readBytes(settingsPath()), changed);
+
+        // After a release the file is read again and "lancement" written again.
+        ReleaseUserSettings();
+        QCOMPARE(UserSettings(), nullptr);
+        SettingsFile* again = OpenUserSettings();
+        QCOMPARE(again->readInteger("Ailleurs", "K", 0), 1);
+        QCOMPARE(again->readString("parametres", "creation ini", QString()), "le 01/01/2020");
+        QVERIFY(again->keyExists("parametres", "lancement"));
+        QVERIFY(readBytes(settingsPath()).contains("lancement=le "));
+    }
+
+    void routinesWhileReleased() {
+        OpenUserSettings();
+        WriteSettingInteger("S", "N", 7);
+        WriteSettingString("S", "T", "texte");
+        QCOMPARE(ReadSettingInteger("S", "N", 5), 7);
+        QCOMPARE(ReadSettingInteger("S", "Absent", 5), 5);
+        QString value = QStringLiteral("avant");
+        ReadSettingString("S", "T", "d", value);
+        QCOMPARE(value, "texte");
+        ReadSettingString("S", "Absent", "d", value);
+        QCOMPARE(value, "d");
+
+        ReleaseUserSettings();
+        const QByteArray before = readBytes(settingsPath());
+        QCOMPARE(ReadSettingInteger("S", "N", 5), 0);
+        value = QStringLiteral("avant");
+        ReadSettingString("S", "T", "d", value);
+        QCOMPARE(value, "avant");
+        WriteSettingString("S", "T", "autre");
+        WriteSettingInteger("S", "N", 9);
+        QCOMPARE(readBytes(settingsPath()), before);
+        QCOMPARE(UserSettings(), nullptr);
+    }
+
+    void readList_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("missing item keys are empty items")
+            << QByteArray("L1=a\r\nL3=c\r\nCount=3\r\n") << QStringList({"a", "", "c"});
+        QTest::newRow("keys in any order and case")
+            << QByteArray("count=2\r\nl2=b\r\nL1=a\r\n") << QStringList({"a", "b"});
+        QTest::newRow("count zero empties the list") << QByteArray("Count=0\r\n") << QStringList();
+        QTest::newRow("count missing") << QByteArray("L1=a\r\n") << QStringList();
+        QTest::newRow("count not a number") << QByteArray("L1=a\r\nCount=x\r\n") << QStringList();
+        QTest::newRow("negative count") << QByteArray("L1=a\r\nCount=-4\r\n") << QStringList();
+        QTest::newRow("keys beyond count ignored")
+            << QByteArray("L1=a\r\nL2=b\r\nCount=1\r\n") << QStringList({"a"});
+        QTest::newRow("leading zeros are other keys")
+            << QByteArray("L01=a\r\nCount=1\r\n") << QStringList({""});
+    }
+    void readList() {
+        QFETCH(QByteArray, section);
+        QFETCH(QStringList, expected);
+        QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
+        writeBytes(settingsPath(), "[edNomBase]\r\n" + section);
+        QStringList list{QStringLiteral("du registre")};
+        QVERIFY(ReadSettingsList(OpenUserSettings(), "EDNOMBASE", list));
+        QCOMPARE(list, expected);
+    }
+
+    void readListLeavesListWithoutSection() {
+        QStringList list{QStringLiteral("du registre")};
+        QVERIFY(!ReadSettingsList(OpenUserSettings(), "edNomBase", list));
+        QVERIFY(!ReadSettingsList(nullptr, "edNomBase", list));
+        QCOMPARE(list, QStringList({"du registre"}));
+    }
+
+    void damagedCountDoesNotHang() {
+        QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
+        writeBytes(settingsPath(), "[edNomBase]\r\nL1=a\r\nCount=2000000000\r\n");
+        QStringList list;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(ReadSettingsList(OpenUserSettings(), "edNomBase", list));
+        QCOMPARE(list.value(0), "a");
+        QVERIFY(list.size() <= 65536);
+        QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void writeList() {
+        SettingsFile* settings = OpenUserSettings();
+        settings->writeString("edNomBase", "L7", "ancienne");
+        WriteSettingsList(settings, "edNomBase", {"C:\\a.fdb", "", "serveur:/b.fdb"});
+        QCOMPARE(settings->keyNames("edNomBase"), QStringList({"L1", "L2", "L3", "Count"}));
+        QVERIFY(readBytes(settingsPath())
+                    .endsWith("[edNomBase]\r\nL1=C:\\a.fdb\r\nL2=\r\nL3=serveur:/b.fdb\r\nCount=3\r\n"));
+        QStringList back;
+        QVERIFY(ReadSettingsList(settings, "edNomBase", back));
+        QCOMPARE(back, QStringList({"C:\\a.fdb", "", "serveur:/b.fdb"}));
+
+        WriteSettingsList(settings, "edNomBase", {});
+        QVERIFY(readBytes(settingsPath()).endsWith("[edNomBase]\r\nCount=0\r\n"));
+    }
+
+    void flushClearsReadOnly() {
+        SettingsFile* settings = OpenUserSettings();
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
+        QVERIFY(platform::isReadOnly(settingsPath()));
+        QVERIFY_THROWS_EXCEPTION(ESettingsWriteError, WriteSettingString("FMain", "edNomSauv", "x.fbk"));
+        QVERIFY(!readBytes(settingsPath()).contains("edNomSauv"));
+
+        QVERIFY(FlushUserSettings(settings));
+        QVERIFY(!platform::isReadOnly(settingsPath()));
+        QVERIFY(readBytes(settingsPath()).contains("edNomSauv=x.fbk"));
+        QVERIFY(!FlushUserSettings(nullptr));
+    }
+
+    void readOnlyFileStillOpens() {
+        QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
+        writeBytes(settingsPath(), "[FMain]\r\nedNomSauv=x.fbk\r\n");
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
+        SettingsFile* settings = OpenUserSettings();
+        QCOMPARE(settings->readString("FMain", "edNomSauv", QString()), "x.fbk");
+        QVERIFY(settings->keyExists("parametres", "lancement"));
+        QCOMPARE(readBytes(settingsPath()), QByteArray("[FMain]\r\nedNomSauv=x.fbk\r\n"));
+    }
+
+    void failingFlushReturnsFalse() {
+        QVERIFY(QDir().mkpath(settingsPath())); // a folder stands where the file should be
+        SettingsFile* settings = OpenUserSettings();
+        QVERIFY(settings != nullptr);
+        QVERIFY(!FlushUserSettings(settings));
+        QVERIFY(QFileInfo(settingsPath()).isDir());
+    }
+
+    void undecodableFileIsKeptAside() {
+        QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
+        const QByteArray latin1 = "[FMain]\r\nedNomSauv=C:\\G\xe9n\xe9\\x.FBK\r\n";
+        writeBytes(settingsPath(), latin1);
+        SettingsFile* settings = OpenUserSettings();
+        QCOMPARE(settings->readString("FMain", "edNomSauv", "défaut"), "défaut");
+        QVERIFY(settings->keyExists("parametres", "lancement"));
+        QCOMPARE(readBytes(settingsPath() + QStringLiteral(".illisible")), latin1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserSettings)
+#include "test_usersettings.moc"
