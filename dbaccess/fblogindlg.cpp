@@ -57,7 +57,9 @@ TFBLoginDlg::TFBLoginDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    QFont font(QStringLiteral("Tahoma"));
+    // Where Tahoma is missing, a face of close width keeps the designed positions readable.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
@@ -102,10 +104,13 @@ TFBLoginDlg::TFBLoginDlg(QWidget* parent) : QDialog(parent) {
     LabelUtilisateur =
         makeLabel(QStringLiteral("&Utilisateur :"), Panel1, QStringLiteral("LabelUtilisateur"), {8, 8});
     LabelUtilisateur->setBuddy(UserName);
+    LabelUtilisateur->adjustSize();
     LabelMdp = makeLabel(QStringLiteral("Mot de &passe :"), Panel1, QStringLiteral("LabelMdp"), {8, 37});
     LabelMdp->setBuddy(Password);
+    LabelMdp->adjustSize();
     LabelRole = makeLabel(QStringLiteral("&Rôle :"), Panel1, QStringLiteral("LabelRole"), {8, 66});
     LabelRole->setBuddy(RoleName);
+    LabelRole->adjustSize();
 
     setTabOrder(OKButton, CancelButton);
     setTabOrder(CancelButton, UserName);

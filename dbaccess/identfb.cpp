@@ -11,14 +11,6 @@
 
 namespace {
 
-// Only a to z: the user and role names are compared with what Firebird stores.
-QString asciiUpperCase(QString text) {
-    for (QChar& c : text)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return text;
-}
-
 QString withoutControlsAtEnds(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -81,9 +73,9 @@ bool ShowLoginDialog(const QString& databaseName, QString& userName, QString& pa
     auto dialog = std::make_unique<TFBLoginDlg>(reference);
     dialog->DatabaseName->setText(databaseName);
     dialog->DatabaseName->adjustSize();
-    dialog->UserName->setText(asciiUpperCase(userName));
+    dialog->UserName->setText(userName);
     dialog->Password->setText(password);
-    dialog->RoleName->setText(asciiUpperCase(role));
+    dialog->RoleName->setText(role);
     if (userName.isEmpty())
         dialog->UserName->setFocus();
 
