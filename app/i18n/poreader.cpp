@@ -185,8 +185,11 @@ private:
         const bool startsEntry = keyword == "msgctxt" || (keyword == "msgid" && (m_s.hasStr || !m_s.broken));
         if (startsEntry && (m_s.hasStr || m_s.broken))
             finish();
-        if (m_s.broken)
+        if (m_s.broken) {
+            if (keyword.startsWith("msgstr"))
+                m_s.hasStr = true; // so that the next msgid begins a new entry
             return;
+        }
         m_s.hasKeyword = true;
         const std::optional<QByteArray> value = unquote(quoted);
         if (!value) {
