@@ -1,0 +1,146 @@
+#include "settings/admincredentials.h"
+
+#include "settings/usersettings.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace {
+
+const QString adminSection = QStringLiteral("Administrateur");
+const QString userNameKey = QStringLiteral("Utilisateur");
+const QString passwordKey = QStringLiteral("administrateur");
+
+// A store that does not answer must not freeze the window for long.
+constexpr int storeTimeoutMs = 3000;
+
+struct Credentials {
+    bool loaded = false;
+    QString userName;
+    QString password;
+    bool passwordStored = false;
+};
+
+Credentials g_credentials;
+QString g_serviceName = QStringLiteral("Gardebase");
+
+struct JobOutcome {
+    bool finished = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString text;
+};
+
+// Runs a credential-store job and waits for it in a local event loop. A job that
+// outlives the timeout deletes itself whenever it ends.
+JobOutcome runJob(QKeychain::Job* job) {
+    auto outcome = std::make_shared<JobOutcome>();
+    QEventLoop loop;
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* done) {
+        outcome->finished = true;
+        outcome->error = done->error();
+        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+            outcome->text = read->textData();
+        loop.quit();
+    });
+    QTimer::singleShot(storeTimeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!outcome->finished)
+        loop.exec();
+    return *outcome;
+}
+
+// Reads and writes go to the shared image when it is open, otherwise to the file
+// itself, so that neither overwrites what the other holds.
+QString readUserName() {
+    const QString fallback = QString::fromUtf16(DefaultAdminUserName);
+    if (const SettingsFile* open = UserSettings())
+        return open->readString(adminSection, userNameKey, fallback);
+    return SettingsFile(UserSettingsFileName()).readString(adminSection, userNameKey, fallback);
+}
+
+void storeUserName(const QString& userName) {
+    std::unique_ptr<SettingsFile> ownImage;
+    SettingsFile* settings = UserSettings();
+    if (settings == nullptr) {
+        ownImage = std::make_unique<SettingsFile>(UserSettingsFileName());
+        settings = ownImage.get();
+    }
+    if (userName == QString::fromUtf16(DefaultAdminUserName))
+        settings->eraseSection(adminSection);
+    else
+        settings->writeString(adminSection, userNameKey, userName);
+}
+
+bool storePassword(const QString& password) {
+    if (password == QString::fromUtf16(DefaultAdminPassword)) {
+        auto* job = new QKeychain::DeletePasswordJob(g_serviceName);
+        job->setKey(passwordKey);
+        const JobOutcome outcome = runJob(job);
+        return outcome.finished &&
+               (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);
+    }
+    auto* job = new QKeychain::WritePasswordJob(g_serviceName);
+    job->setKey(passwordKey);
+    job->setTextData(password);
+    const JobOutcome outcome = runJob(job);
+    return outcome.finished && outcome.error == QKeychain::NoError;
+}
+
+} // namespace
+
+void LoadAdminCredentials() {
+    if (g_credentials.loaded)
+        return;
+    g_credentials.loaded = true;
+    g_credentials.userName = readUserName();
+
+    auto* job = new QKeychain::ReadPasswordJob(g_serviceName);
+    job->setKey(passwordKey);
+    const JobOutcome outcome = runJob(job);
+    g_credentials.password = QString::fromUtf16(DefaultAdminPassword);
+    g_credentials.passwordStored = false;
+    if (outcome.finished && outcome.error == QKeychain::NoError) {
+        g_credentials.password = outcome.text;
+        g_credentials.passwordStored = true;
+    } else if (outcome.finished && outcome.error == QKeychain::EntryNotFound) {
+        g_credentials.passwordStored = true;
+    }
+}
+
+QString AdminUserName() {
+    LoadAdminCredentials();
+    return g_credentials.userName;
+}
+
+QString AdminPassword() {
+    LoadAdminCredentials();
+    return g_credentials.password;
+}
+
+bool AdminPasswordIsStored() {
+    LoadAdminCredentials();
+    return g_credentials.passwordStored;
+}
+
+void SetAdminCredentials(const QString& userName, const QString& password) {
+    LoadAdminCredentials();
+    g_credentials.userName = userName;
+    if (password != g_credentials.password || !g_credentials.passwordStored) {
+        g_credentials.password = password;
+        g_credentials.passwordStored = storePassword(password);
+    }
+    storeUserName(userName);
+}
+
+void ResetAdminCredentials() {
+    SetAdminCredentials(QString::fromUtf16(DefaultAdminUserName), QString::fromUtf16(DefaultAdminPassword));
+}
+
+void SetAdminCredentialsStoreForTesting(const QString& serviceName) {
+    g_serviceName = serviceName;
+    g_credentials = Credentials{};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Lets the user change the administrator account used for the gbak command
+// lines and the database check, or go back to the defaults.
+class TFAdminSettings : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFAdminSettings(QWidget* owner = nullptr);
+
+    // Shows the dialog modally and applies the values on OK. True when applied.
+    static bool execute(QWidget* owner);
+
+    QLineEdit* edUtilisateur = nullptr;
+    QLineEdit* edMotDePasse = nullptr;
+    QLabel* lbStockage = nullptr;
+    QLabel* lbErreur = nullptr;
+    QPushButton* btnDefaut = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnAnnuler = nullptr;
+
+    void accept() override;
+
+private:
+    void restoreDefaults();
+    void updateOkButton();
+    void showStorage();
+
+    bool m_writeFailureShown = false;
+};
