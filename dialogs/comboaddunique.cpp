@@ -11,8 +11,17 @@ bool ComboAddUnique(QComboBox* combo, const QString& text, bool select) {
             return true;
         }
     }
+    const int selectedBefore = combo->currentIndex();
+    const QString shownBefore = combo->currentText();
     combo->addItem(text);
-    if (select)
+    if (select) {
         combo->setCurrentIndex(combo->count() - 1);
+    } else if (combo->currentIndex() != selectedBefore) {
+        // A combo box selects the first entry added to an empty list by itself: undo that, and
+        // keep what the user has typed.
+        combo->setCurrentIndex(selectedBefore);
+        if (combo->isEditable())
+            combo->setEditText(shownBefore);
+    }
     return false;
 }
