@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/registryhive.h"
+
 #include <QString>
 #include <optional>
 
@@ -10,13 +12,13 @@
 // compared without regard to case.
 namespace platform {
 
-enum class RegistryHive { CurrentUser, LocalMachine };
-
 // Whether the key can be opened for reading.
 bool registryKeyExists(RegistryHive hive, const QString& keyPath);
 
 // The value when the key opens, the value exists and it is a string value
-// (REG_SZ or REG_EXPAND_SZ); nothing otherwise.
+// (REG_SZ, or REG_EXPAND_SZ as stored, without expanding it); nothing otherwise.
+// An export file writes an expandable string as binary data (hex(2):), which is
+// not read.
 std::optional<QString> readRegistryString(RegistryHive hive, const QString& keyPath,
                                           const QString& valueName);
 
