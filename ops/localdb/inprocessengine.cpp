@@ -1,0 +1,34 @@
+#include "ops/localdb/inprocessengine.h"
+
+#include "driver/fbclient.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace inprocessengine {
+
+bool providersNameALocalEngine(const QString& providers) {
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    const QStringList names = providers.split(separators, Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        for (const char* engine : {"Engine12", "Engine13", "Engine14"}) {
+            if (name.compare(QLatin1String(engine), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isEmbeddedLibrary(const QString& libraryFile) {
+    return QFileInfo(libraryFile).fileName().compare(QStringLiteral("fbembed.dll"), Qt::CaseInsensitive) == 0;
+}
+
+bool clientCanOpenFilesInProcess() {
+    const unsigned major = fbclient::clientVersion() >> 8;
+    if (major >= 3)
+        return providersNameALocalEngine(fbclient::configuredProviders());
+    return isEmbeddedLibrary(fbclient::loadedLibraryFile());
+}
+
+} // namespace inprocessengine

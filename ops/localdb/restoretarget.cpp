@@ -1,0 +1,117 @@
+#include "ops/localdb/restoretarget.h"
+
+#include "driver/ibdatabase.h"
+#include "driver/iberror.h"
+#include "driver/ibsql.h"
+#include "driver/ibtransaction.h"
+#include "platform/pathstyle.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+namespace restoretarget {
+
+namespace {
+
+constexpr qint64 iscAlreadyOpened = 335545107; // another engine instance holds the file
+
+std::filesystem::path nativePath(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), size_t(utf8.size())));
+}
+
+// Runs a one-value query on a database attached with the given parameters.
+QString firstValue(const QString& databaseName, const QStringList& params, const QString& sql) {
+    TIBDatabase database;
+    TIBTransaction transaction;
+    transaction.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
+                         << QStringLiteral("nowait");
+    database.setDefaultTransaction(&transaction);
+    database.setDatabaseName(databaseName);
+    database.Params() = params;
+    database.Open();
+    transaction.StartTransaction();
+    TIBSQL query(&database, &transaction);
+    query.setSQL(sql);
+    query.ExecQuery();
+    const QString value = query.Eof() ? QString() : query.FieldAsString(0).trimmed();
+    query.Close();
+    transaction.Rollback();
+    database.Close();
+    return value;
+}
+
+} // namespace
+
+QString temporaryNameBeside(const QString& target) {
+    const QString folder = platform::folderPart(target, platform::nativePathStyle());
+    const QString name = target.mid(folder.size());
+    for (;;) {
+        const QString candidate = folder + QLatin1Char('.') + name + QStringLiteral(".restauration-") +
+                                  QString::number(QRandomGenerator::global()->generate(), 36);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString inUseReason(const QString& path, const QStringList& params) {
+    if (!QFileInfo::exists(path))
+        return QString();
+    const QString inUse =
+        QStringLiteral(
+            "La base de données\r\n%1\r\nest utilisée par un autre logiciel : fermez-le avant de la "
+            "restaurer. Elle n'a pas été modifiée.")
+            .arg(path);
+    try {
+        const QString others = firstValue(path, params,
+                                          QStringLiteral("select count(*) from mon$attachments where "
+                                                         "mon$attachment_id <> current_connection and "
+                                                         "mon$system_flag = 0"));
+        return others == QLatin1String("0") ? QString() : inUse;
+    } catch (const EIBInterBaseError& error) {
+        if (error.HasErrorCode(iscAlreadyOpened))
+            return inUse + QStringLiteral("\r\n\r\n") + error.Message();
+        return QString(); // not a database that can be opened: nothing to protect from other users
+    }
+}
+
+QString restoredDatabaseProblem(const QString& databaseName, const QStringList& params,
+                                const QStringList& lines) {
+    bool completed = false;
+    for (const QString& line : lines) {
+        if (line.trimmed() == QLatin1String(CompletionLine))
+            completed = true;
+    }
+    const QString incomplete = QStringLiteral(
+        "La restauration n'est pas allée à son terme : le fichier de sauvegarde est incomplet ou "
+        "endommagé.");
+    if (!completed) {
+        return lines.isEmpty()
+                   ? incomplete
+                   : incomplete + QStringLiteral("\r\n\r\nDernière ligne reçue : ") + lines.last().trimmed();
+    }
+    try {
+        const QString mode =
+            firstValue(databaseName, params, QStringLiteral("select mon$shutdown_mode from mon$database"));
+        if (mode != QLatin1String("0"))
+            return incomplete + QStringLiteral("\r\n\r\nLa base restaurée n'est pas en ligne.");
+    } catch (const EIBError& error) {
+        return incomplete + QStringLiteral("\r\n\r\n") + error.Message();
+    }
+    return QString();
+}
+
+QString putInPlace(const QString& temporary, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(nativePath(temporary), nativePath(target), error);
+    if (!error)
+        return QString();
+    return QStringLiteral("Impossible de remplacer la base de données\r\n%1\r\npar la base restaurée : %2")
+        .arg(target, QString::fromLocal8Bit(error.message().c_str()));
+}
+
+} // namespace restoretarget

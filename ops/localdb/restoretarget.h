@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A restore into a database file on this computer goes to a temporary file in
+// the target's folder first; the target is replaced only once the restored
+// database is known to be complete, so that a failed restore loses nothing.
+namespace restoretarget {
+
+// The line a healthy restore ends with; a restore that meets a truncated backup
+// stops before it while the service still reports no error.
+inline constexpr const char* CompletionLine = "gbak:adjusting the ONLINE and FORCED WRITES flags";
+
+// A name for the temporary file in the target's folder that no file has yet.
+QString temporaryNameBeside(const QString& target);
+
+// Empty when nobody uses the database file at path (or it is no database at all);
+// otherwise why it cannot be replaced now. `params` are the attachment's
+// "name=value" lines.
+QString inUseReason(const QString& path, const QStringList& params);
+
+// Empty when the restore whose output was `lines` ended as a healthy restore
+// and the restored database `databaseName` is online; otherwise what is wrong.
+QString restoredDatabaseProblem(const QString& databaseName, const QStringList& params,
+                                const QStringList& lines);
+
+// Puts the restored file in place of the target in one step (replacing it when
+// it exists). Empty on success, otherwise the reason; the temporary file is then
+// still there.
+QString putInPlace(const QString& temporary, const QString& target);
+
+} // namespace restoretarget

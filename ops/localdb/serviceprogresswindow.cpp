@@ -1,0 +1,89 @@
+#include "ops/localdb/serviceprogresswindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owner, bool withProgressBar)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("ServiceProgressWindow"));
+    setModal(true);
+
+    // Without a title bar the window needs an edge of its own to stand out.
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->setSpacing(12);
+
+    m_title = new QLabel(title, frame);
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    m_title->setFont(bold);
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
+
+    m_statusLabel = new QLabel(frame);
+    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_statusLabel->setMinimumHeight(m_statusLabel->fontMetrics().height() + 4);
+    layout->addWidget(m_statusLabel);
+
+    if (withProgressBar) {
+        m_progress = new QProgressBar(frame);
+        m_progress->setObjectName(QStringLiteral("ProgressBar"));
+        m_progress->setTextVisible(false);
+        layout->addWidget(m_progress);
+    }
+
+    setFixedWidth(480);
+    adjustSize();
+    setFixedHeight(sizeHint().height());
+}
+
+QString ServiceProgressWindow::title() const {
+    return m_title->text();
+}
+
+void ServiceProgressWindow::setStatus(const QString& text) {
+    m_status = text;
+    showElidedStatus();
+    emit statusShown(text);
+}
+
+void ServiceProgressWindow::setProgress(int done, int total) {
+    if (!m_progress)
+        return;
+    m_progress->setRange(0, qMax(total, 1));
+    m_progress->setValue(qBound(0, done, qMax(total, 1)));
+}
+
+void ServiceProgressWindow::finish(int result) {
+    m_finished = true;
+    done(result);
+}
+
+void ServiceProgressWindow::reject() {
+    if (m_finished)
+        QDialog::reject();
+}
+
+void ServiceProgressWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    showElidedStatus();
+}
+
+void ServiceProgressWindow::showElidedStatus() {
+    // One line: a long output line is cut in its middle rather than widening the window.
+    const QString oneLine = QString(m_status).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    m_statusLabel->setText(
+        m_statusLabel->fontMetrics().elidedText(oneLine, Qt::ElideMiddle, qMax(m_statusLabel->width(), 50)));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+// The borderless modal window that shows a service at work: a bold title above
+// a one-line status text that each output line replaces, and, for an SQL
+// script, a progress bar.
+class ServiceProgressWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    ServiceProgressWindow(const QString& title, QWidget* owner, bool withProgressBar = false);
+
+    QString title() const;
+    QString status() const { return m_status; }
+    void setStatus(const QString& text);
+    void setProgress(int done, int total);
+
+    // Ends the window with a result once its work is over; until then the
+    // window cannot be closed (Escape does nothing).
+    void finish(int result);
+
+signals:
+    void statusShown(const QString& text);
+
+protected:
+    void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showElidedStatus();
+
+    QLabel* m_title;
+    QLabel* m_statusLabel;
+    QProgressBar* m_progress = nullptr;
+    QString m_status;
+    bool m_finished = false;
+};

@@ -1,0 +1,42 @@
+#include "ops/localdb/servicerunner.h"
+
+#include "driver/iberror.h"
+#include "driver/ibservices.h"
+
+#include <QThread>
+
+ServiceRunner::ServiceRunner(TIBServices& services, Start start, QObject* parent)
+    : QObject(parent), m_services(services), m_start(std::move(start)) {}
+
+ServiceRunner::~ServiceRunner() {
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void ServiceRunner::run() {
+    if (m_thread)
+        return;
+    m_thread = QThread::create([this] { work(); });
+    m_thread->start();
+}
+
+bool ServiceRunner::isRunning() const {
+    return m_thread && m_thread->isRunning();
+}
+
+void ServiceRunner::work() {
+    QString errorText;
+    try {
+        m_start(m_services);
+        QString line;
+        while (m_services.nextLine(line))
+            emit lineReceived(line);
+    } catch (const EIBError& error) {
+        errorText = error.Message();
+    } catch (const std::exception& error) {
+        errorText = QString::fromLocal8Bit(error.what());
+    }
+    emit finished(errorText);
+}

@@ -1,0 +1,446 @@
+#include "ops/localdb/tiblocaldbsupport.h"
+
+#include "driver/ibdatabase.h"
+#include "driver/ibsql.h"
+#include "driver/ibtransaction.h"
+#include "driver/standardinput.h"
+#include "ops/localdb/emptydbarchive.h"
+#include "ops/localdb/iblocalerrors.h"
+#include "ops/localdb/inprocessengine.h"
+#include "ops/localdb/localdbtexts.h"
+#include "ops/localdb/restoretarget.h"
+#include "ops/localdb/serviceprogresswindow.h"
+#include "ops/localdb/servicerunner.h"
+#include "platform/pathstyle.h"
+#include "platform/systemfolders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// The administrator password of the program's settings.
+QString administratorPassword() {
+    return QStringLiteral("vortexpin");
+}
+
+// The names of the connection's parameters that the service manager also knows.
+const QStringList& serviceParameterNames() {
+    static const QStringList names = {
+        QStringLiteral("user_name"),
+        QStringLiteral("sys_user_name"),
+        QStringLiteral("sys_user_name_enc"),
+        QStringLiteral("password"),
+        QStringLiteral("password_enc"),
+        QStringLiteral("command_line"),
+        QStringLiteral("db_name"),
+        QStringLiteral("verbose"),
+        QStringLiteral("options"),
+        QStringLiteral("connect_timeout"),
+        QStringLiteral("dummy_packet_interval"),
+        QStringLiteral("sql_role_name"),
+        QStringLiteral("expected_db"),
+    };
+    return names;
+}
+
+// The names of the service parameters that also make an attachment's parameters.
+const QStringList& attachmentParameterNames() {
+    static const QStringList names = {QStringLiteral("user_name"), QStringLiteral("password"),
+                                      QStringLiteral("sql_role_name")};
+    return names;
+}
+
+QString parameterName(const QString& line) {
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return (equals < 0 ? line : line.left(equals)).trimmed().toLower();
+}
+
+// Sets name=value in a parameter list, in place of the first line of that name.
+void setParameter(QStringList& params, const QString& name, const QString& value) {
+    const QString line = name + QLatin1Char('=') + value;
+    for (QString& existing : params) {
+        if (parameterName(existing) == name) {
+            existing = line;
+            return;
+        }
+    }
+    params << line;
+}
+
+QString formatted(const char* text, const QString& value) {
+    return QString::fromUtf8(text).replace(QStringLiteral("%s"), value);
+}
+
+// Makes every missing folder of the path's folder part, one level after the other.
+void createFolders(const QString& path) {
+    const platform::PathStyle style = platform::nativePathStyle();
+    if (!platform::isLocalDatabasePath(path, style))
+        return; // a name the server resolves: its folders are not on this computer
+    const QString folder = platform::folderWithoutTrailingSeparator(path, style);
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder)) {
+        throw EIBLocalException(QStringLiteral("Erreur d'entrée/sortie : impossible de créer le dossier %1")
+                                    .arg(QDir::toNativeSeparators(folder)));
+    }
+}
+
+} // namespace
+
+TIBLocalDBSupport::TIBLocalDBSupport(QObject* parent) : QObject(parent) {
+    m_serviceParams << QStringLiteral("user_name=SYSDBA");
+}
+
+TIBLocalDBSupport::~TIBLocalDBSupport() {
+    setDatabase(nullptr);
+}
+
+void TIBLocalDBSupport::setDatabase(TIBDatabase* database) {
+    if (m_database) {
+        m_database->BeforeConnect = nullptr;
+        m_database->OnCreateDatabase = nullptr;
+    }
+    m_database = database;
+    if (m_database) {
+        m_database->BeforeConnect = [this](TIBDatabase& db) { applyAttachRules(db); };
+        m_database->OnCreateDatabase = [this](TIBDatabase& db) { createFromArchive(db); };
+    }
+}
+
+QWidget* TIBLocalDBSupport::ownerWindow() const {
+    if (auto* window = qobject_cast<QWidget*>(parent()))
+        return window->window();
+    return QApplication::activeWindow();
+}
+
+void TIBLocalDBSupport::applyAttachRules(TIBDatabase& database) {
+    if (!m_enabled || m_creating)
+        return;
+
+    if (!inprocessengine::clientCanOpenFilesInProcess())
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::NoEmbeddedServer));
+
+    QString path = platform::localAppDataFolder() + QDir::separator() + m_databaseName;
+    if (OnGetDatabaseName)
+        OnGetDatabaseName(path);
+    database.setDatabaseName(path);
+
+    createFolders(path);
+
+    const QString programFolder = platform::programFolder();
+    if (qEnvironmentVariableIsEmpty("FIREBIRD") &&
+        QFileInfo(programFolder + QStringLiteral("firebird.conf")).isFile())
+        qputenv("FIREBIRD", QDir::toNativeSeparators(programFolder).toLocal8Bit());
+
+    database.setCreateIfNotExists(true);
+
+    setParameter(database.Params(), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    setParameter(database.Params(), QStringLiteral("password"), administratorPassword());
+
+    m_serviceParams.clear();
+    for (const QString& line : database.Params()) {
+        if (serviceParameterNames().contains(parameterName(line)))
+            m_serviceParams << line;
+    }
+}
+
+void TIBLocalDBSupport::requireEnabled() const {
+    if (!m_enabled)
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::LocalDatabaseDisabled));
+}
+
+QStringList TIBLocalDBSupport::attachmentParams() const {
+    QStringList params;
+    for (const QString& line : m_serviceParams) {
+        if (attachmentParameterNames().contains(parameterName(line)))
+            params << line;
+    }
+    return params;
+}
+
+ServiceLocation TIBLocalDBSupport::attachServicesTo(const QString& databaseName) {
+    m_services.Detach();
+    const ServiceLocation location = serviceLocationFor(databaseName);
+    m_services.setServiceManager(location.serviceManager);
+    m_services.Params() = m_serviceParams;
+    m_services.Attach();
+    return location;
+}
+
+ServiceLocation TIBLocalDBSupport::attachServicesUsing(TIBDatabase* database) {
+    if (!database || !database->Connected())
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::UnattachedDatabase));
+    return attachServicesTo(database->databaseName());
+}
+
+void TIBLocalDBSupport::showError(const QString& text) {
+    QMessageBox::critical(ownerWindow(), QStringLiteral("Erreur"), text);
+}
+
+bool TIBLocalDBSupport::confirmReplace() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
+                    QString::fromUtf8(localdbtexts::ReplaceDatabase), QMessageBox::Ok | QMessageBox::Cancel,
+                    ownerWindow());
+    return box.exec() == QMessageBox::Ok;
+}
+
+QString TIBLocalDBSupport::askBackupFile() {
+    return QFileDialog::getOpenFileName(ownerWindow(), QString(), platform::userProfileFolder(),
+                                        QString::fromUtf8(localdbtexts::BackupFilter));
+}
+
+QString
+TIBLocalDBSupport::runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
+                                       std::function<QString(const QString&, const QStringList&)> conclude,
+                                       std::function<bool()> succeeded) {
+    ServiceProgressWindow window(title, ownerWindow());
+    QStringList lines;
+    QString problem;
+    ServiceRunner runner(m_services, std::move(start));
+    connect(&runner, &ServiceRunner::lineReceived, &window, [&lines, &window](const QString& line) {
+        lines << line;
+        window.setStatus(line);
+    });
+    connect(&runner, &ServiceRunner::finished, &window, [&](const QString& serviceError) {
+        problem = conclude(serviceError, lines);
+        const int result = problem.isEmpty() && succeeded() ? QDialog::Accepted : QDialog::Rejected;
+        QTimer::singleShot(CloseDelayMs, &window, [&window, result] { window.finish(result); });
+    });
+    // The service starts once the window is up and its loop runs.
+    QTimer::singleShot(0, &runner, &ServiceRunner::run);
+    emit progressWindowOpened(&window);
+    window.exec();
+    if (!problem.isEmpty())
+        showError(problem);
+    return problem;
+}
+
+QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString& databaseName,
+                                       const ServiceLocation& location) {
+    // A truncated backup makes the in-process engine ask for the next volume on
+    // standard input: it must find end of file there, not wait for an answer.
+    EnsureStandardInputIsNull();
+
+    const QString target = location.databasePath;
+    const bool onThisComputer = location.serviceManager == QLatin1String("service_mgr") &&
+                                platform::isLocalDatabasePath(target, platform::nativePathStyle());
+    const bool targetExisted = onThisComputer && QFileInfo::exists(target);
+    if (onThisComputer) {
+        const QString inUse = restoretarget::inUseReason(target, attachmentParams());
+        if (!inUse.isEmpty()) {
+            showError(inUse);
+            return inUse;
+        }
+    }
+    RestoreRequest request;
+    request.backupFile = backupFile;
+    request.databasePath = onThisComputer ? restoretarget::temporaryNameBeside(target) : target;
+
+    auto conclude = [&](const QString& serviceError, const QStringList& lines) {
+        QString problem = serviceError;
+        if (problem.isEmpty()) {
+            problem = restoretarget::restoredDatabaseProblem(
+                onThisComputer ? request.databasePath : databaseName, attachmentParams(), lines);
+        }
+        if (onThisComputer) {
+            if (problem.isEmpty())
+                problem = restoretarget::putInPlace(request.databasePath, target);
+            if (!problem.isEmpty()) {
+                QFile::remove(request.databasePath);
+                if (targetExisted)
+                    problem += QStringLiteral("\r\n\r\nLa base de données existante n'a pas été modifiée.");
+            }
+        }
+        return problem;
+    };
+    auto databaseExists = [&] { return !onThisComputer || QFileInfo::exists(target); };
+    return runInProgressWindow(
+        QString::fromUtf8(localdbtexts::CreatingNewDatabase),
+        [request](TIBServices& services) { services.StartRestore(request); }, conclude, databaseExists);
+}
+
+void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
+    requireEnabled();
+    const ServiceLocation location = attachServicesUsing(m_database);
+    struct DetachAtEnd {
+        TIBServices& services;
+        ~DetachAtEnd() { services.Detach(); }
+    } detachAtEnd{m_services};
+
+    BackupRequest request;
+    request.databasePath = location.databasePath;
+    request.backupFile = backupFile;
+    runInProgressWindow(
+        QString::fromUtf8(localdbtexts::SavingDatabase),
+        [request](TIBServices& services) { services.StartBackup(request); },
+        [](const QString& serviceError, const QStringList&) { return serviceError; },
+        [backupFile] { return QFileInfo::exists(backupFile); });
+}
+
+void TIBLocalDBSupport::RestoreDatabase(const QString& backupFile) {
+    requireEnabled();
+    if (!confirmReplace())
+        return;
+    const ServiceLocation location = attachServicesUsing(m_database);
+    const QString databaseName = m_database->databaseName();
+
+    std::exception_ptr failure;
+    try {
+        m_database->Close();
+        QString file = backupFile;
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            file = askBackupFile();
+        if (!file.isEmpty())
+            restoreFrom(file, databaseName, location);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_services.Detach();
+    m_database->Open();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
+    requireEnabled();
+    if (!m_database)
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::UnattachedDatabase));
+    if (m_database->Connected()) {
+        RestoreDatabase(backupFile);
+        return;
+    }
+    if (!confirmReplace())
+        return;
+
+    // The credentials the attach rules would give the connection.
+    const QString databaseName = m_database->databaseName();
+    QStringList params = m_database->Params();
+    setParameter(params, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    setParameter(params, QStringLiteral("password"), administratorPassword());
+    m_serviceParams.clear();
+    for (const QString& line : params) {
+        if (serviceParameterNames().contains(parameterName(line)))
+            m_serviceParams << line;
+    }
+    const ServiceLocation location = attachServicesTo(databaseName);
+    struct DetachAtEnd {
+        TIBServices& services;
+        ~DetachAtEnd() { services.Detach(); }
+    } detachAtEnd{m_services};
+
+    QString file = backupFile;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        file = askBackupFile();
+    if (!file.isEmpty())
+        restoreFrom(file, databaseName, location);
+}
+
+QString TIBLocalDBSupport::runScript(const QString& scriptFile, TIBDatabase& database) {
+    QFile file(scriptFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QStringList statements = emptydbarchive::splitSqlScript(QString::fromUtf8(file.readAll()));
+
+    ServiceProgressWindow window(QString::fromUtf8(localdbtexts::CreatingNewDatabase), ownerWindow(), true);
+    QString problem;
+    auto run = [&] {
+        TIBTransaction transaction;
+        transaction.setDefaultDatabase(&database);
+        TIBSQL statement(&database, &transaction);
+        statement.setParamCheck(false);
+        try {
+            for (int i = 0; i < statements.size(); ++i) {
+                const QString& sql = statements[i];
+                window.setStatus(sql.section(QLatin1Char('\n'), 0, 0));
+                window.setProgress(i, int(statements.size()));
+                QCoreApplication::processEvents();
+                if (sql.compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0 ||
+                    sql.compare(QLatin1String("commit work"), Qt::CaseInsensitive) == 0) {
+                    if (transaction.InTransaction())
+                        transaction.Commit();
+                    continue;
+                }
+                // Each statement is committed, so that the tables a script creates
+                // can be filled by its next statements.
+                transaction.MakeActive();
+                statement.setSQL(sql);
+                statement.ExecQuery();
+                statement.Close();
+                transaction.Commit();
+            }
+            window.setProgress(int(statements.size()), int(statements.size()));
+        } catch (const EIBError& error) {
+            problem = error.Message();
+        }
+        const int result = problem.isEmpty() ? QDialog::Accepted : QDialog::Rejected;
+        QTimer::singleShot(CloseDelayMs, &window, [&window, result] { window.finish(result); });
+    };
+    QTimer::singleShot(0, &window, run);
+    emit progressWindowOpened(&window);
+    window.exec();
+    if (!problem.isEmpty())
+        showError(problem);
+    return problem;
+}
+
+void TIBLocalDBSupport::createFromArchive(TIBDatabase& database) {
+    const QString databaseName = database.databaseName();
+    // Whatever fails, the new, empty database goes: a file left behind would be
+    // taken for the user's database at the next attachment.
+    auto dropNewDatabase = [&database, databaseName] {
+        try {
+            if (!database.Connected())
+                database.Open();
+            database.DropDatabase();
+        } catch (const EIBError&) {
+            if (platform::isLocalDatabasePath(databaseName, platform::nativePathStyle())) {
+                database.Close();
+                QFile::remove(databaseName);
+            }
+        }
+    };
+
+    struct CreatingFlag {
+        bool& flag;
+        CreatingFlag(bool& f) : flag(f) { flag = true; }
+        ~CreatingFlag() { flag = false; }
+    } creating{m_creating};
+
+    if (m_emptyDBArchive.isEmpty()) {
+        dropNewDatabase();
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::NoDBArchive));
+    }
+    const QString archive = QDir::isRelativePath(m_emptyDBArchive)
+                                ? QDir::toNativeSeparators(platform::programFolder() + m_emptyDBArchive)
+                                : m_emptyDBArchive;
+    if (!QFileInfo(archive).isFile()) {
+        dropNewDatabase();
+        throw EIBLocalException(formatted(localdbtexts::EmptyDBArchiveMissing, archive));
+    }
+
+    QString problem;
+    try {
+        const ServiceLocation location = attachServicesUsing(&database);
+        if (emptydbarchive::isGbakBackupFile(archive)) {
+            database.Close();
+            problem = restoreFrom(archive, databaseName, location);
+            database.Open();
+        } else {
+            problem = runScript(archive, database);
+        }
+    } catch (const EIBError& error) {
+        problem = error.Message();
+    }
+    m_services.Detach();
+    if (!problem.isEmpty()) {
+        dropNewDatabase();
+        throw EIBLocalException(QString::fromUtf8(localdbtexts::CreateFailed));
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "driver/ibdatabase.h"
+#include "driver/ibservices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class ServiceProgressWindow;
+
+// Local database support: watches one connection, decides where its database
+// lives and creates it from an empty-database archive when it is missing, and
+// backs it up or restores it through the services of the server that holds it
+// (the in-process engine for a file on this computer), showing the service's
+// progress in a small window of its own.
+class TIBLocalDBSupport : public QObject {
+    Q_OBJECT
+
+public:
+    enum Option { AutoUpgrade = 0x1, AllowDowngrade = 0x2, Quiet = 0x4 };
+
+    explicit TIBLocalDBSupport(QObject* parent = nullptr);
+    ~TIBLocalDBSupport() override;
+
+    // The connection whose attachments the component watches.
+    TIBDatabase* database() const { return m_database; }
+    void setDatabase(TIBDatabase* database);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Only a default: the database-name handler decides the path of every attachment.
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name) { m_databaseName = name; }
+
+    // The archive a missing database is created from; a relative name is taken
+    // from the program's folder.
+    QString emptyDBArchive() const { return m_emptyDBArchive; }
+    void setEmptyDBArchive(const QString& archive) { m_emptyDBArchive = archive; }
+
+    // Schema upgrade settings. No version handler is ever given, so no version
+    // is compared and the upgrade file is never read.
+    int options() const { return m_options; }
+    void setOptions(int options) { m_options = options; }
+    int requiredVersionNo() const { return m_requiredVersionNo; }
+    void setRequiredVersionNo(int version) { m_requiredVersionNo = version; }
+    int minimumVersionNo() const { return m_minimumVersionNo; }
+    void setMinimumVersionNo(int version) { m_minimumVersionNo = version; }
+    QString upgradeConfFile() const { return m_upgradeConfFile; }
+    void setUpgradeConfFile(const QString& file) { m_upgradeConfFile = file; }
+    QString sectionHeaderTemplate() const { return m_sectionHeaderTemplate; }
+    void setSectionHeaderTemplate(const QString& text) { m_sectionHeaderTemplate = text; }
+
+    // Asked at every attachment for the database path; receives the default
+    // path (local application data folder + database name) and may replace it.
+    std::function<void(QString& databasePath)> OnGetDatabaseName;
+
+    // The services connection's parameters ("user_name=SYSDBA" at first),
+    // refilled from the connection's at every attachment.
+    const QStringList& serviceParams() const { return m_serviceParams; }
+
+    // Backs up the attached database into backupFile (a path on the server's
+    // computer). Raises EIBLocalException when access is disabled or the
+    // connection is not attached, and the driver's error when the services
+    // connection cannot attach; an error of the service itself is shown and
+    // not raised.
+    void SaveDatabase(const QString& backupFile);
+
+    // After a confirmation, replaces the attached database with the content of
+    // backupFile (asked for when empty or missing). Detaches the connection for
+    // the restore and attaches it again afterwards.
+    void RestoreDatabase(const QString& backupFile = QString());
+
+    // The same restore into the database that the connection names while it is
+    // closed (a database that need not exist yet). The connection stays closed.
+    void RestoreDatabaseInto(const QString& backupFile);
+
+    // The time the progress window stays open after the service has ended.
+    static constexpr int CloseDelayMs = 500;
+
+signals:
+    // A progress window is about to be shown (modal).
+    void progressWindowOpened(ServiceProgressWindow* window);
+
+private:
+    void applyAttachRules(TIBDatabase& database);
+    void createFromArchive(TIBDatabase& database);
+    void requireEnabled() const;
+    ServiceLocation attachServicesTo(const QString& databaseName);
+    ServiceLocation attachServicesUsing(TIBDatabase* database);
+    bool confirmReplace();
+    QString askBackupFile();
+    QString restoreFrom(const QString& backupFile, const QString& databaseName,
+                        const ServiceLocation& location);
+    QString runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
+                                std::function<QString(const QString&, const QStringList&)> conclude,
+                                std::function<bool()> succeeded);
+    QString runScript(const QString& scriptFile, TIBDatabase& database);
+    void showError(const QString& text);
+    QStringList attachmentParams() const;
+    QWidget* ownerWindow() const;
+
+    QPointer<TIBDatabase> m_database;
+    bool m_enabled = true;
+    bool m_creating = false;
+    QString m_databaseName;
+    QString m_emptyDBArchive;
+    int m_options = AutoUpgrade | AllowDowngrade;
+    int m_requiredVersionNo = 0;
+    int m_minimumVersionNo = 0;
+    QString m_upgradeConfFile;
+    QString m_sectionHeaderTemplate;
+    QStringList m_serviceParams;
+    TIBServices m_services;
+};
