@@ -23,8 +23,7 @@ QString pick(const QStringList& forms, int n) {
 } // namespace
 
 PoTranslator::PoTranslator(const QString& unitName, const PoCatalogue& catalogue, QObject* parent)
-    : QTranslator(parent) {
-    const QString referencePrefix = unitName.toLower() + QLatin1Char('.');
+    : QTranslator(parent), m_referencePrefix(unitName.toLower() + QLatin1Char('.')) {
     for (const PoEntry& entry : catalogue.entries) {
         const QStringList forms = usableForms(entry);
         // A catalogue holding the same text twice is faulty; the first one counts.
@@ -33,11 +32,10 @@ PoTranslator::PoTranslator(const QString& unitName, const PoCatalogue& catalogue
             m_byContextAndSource.insert(key, forms);
         for (const QString& reference : entry.references) {
             const QString name = reference.toLower();
-            if (name.startsWith(referencePrefix) && !m_byReference.contains(name))
+            if (name.startsWith(m_referencePrefix) && !m_byReference.contains(name))
                 m_byReference.insert(name, forms);
         }
     }
-    m_referencePrefix = referencePrefix;
 }
 
 QString PoTranslator::translate(const char* context, const char* sourceText, const char* disambiguation,

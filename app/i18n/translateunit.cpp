@@ -36,6 +36,9 @@ bool TranslateUnitFromEmbeddedPO(const QString& unitName, const QString& languag
         // translator keeps only its lookup tables.
         auto translator = std::make_unique<PoTranslator>(unitName, ReadPoCatalogue(text), application);
         text.clear();
+        // Qt answers false for a translator with nothing in it (a catalogue of
+        // which no entry could be read); deleting it takes it off again and the
+        // texts stay as they were.
         if (!QCoreApplication::installTranslator(translator.get()))
             return false;
         QPointer<PoTranslator>& installed = installedTranslators()[unitName.toLower()];
