@@ -9,8 +9,10 @@
 #include <QStylePainter>
 
 namespace {
-constexpr int edgeMargin = 4; // between the frame and the glyph, and after the caption
-constexpr int glyphGap = 4;   // between the glyph and the caption
+// The glyph pictures keep a transparent border of their own: the caption gets the larger margin.
+constexpr int leftMargin = 2;
+constexpr int glyphGap = 3;
+constexpr int rightMargin = 7;
 } // namespace
 
 TFWButton::TFWButton(QWidget* parent) : QPushButton(parent) {
@@ -33,7 +35,7 @@ void TFWButton::setGlyphSize(int size) {
 }
 
 int TFWButton::fittingWidth() const {
-    return fontMetrics().horizontalAdvance(text()) + m_glyphSize + 2 * edgeMargin + glyphGap;
+    return fontMetrics().horizontalAdvance(text()) + m_glyphSize + leftMargin + glyphGap + rightMargin;
 }
 
 QSize TFWButton::sizeHint() const {
@@ -52,8 +54,9 @@ void TFWButton::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     const int textWidth = fontMetrics().horizontalAdvance(text());
     const bool hasGlyph = !m_glyph.isNull();
-    const int contentWidth = (hasGlyph ? m_glyphSize + glyphGap : 0) + textWidth;
-    int x = qMax(edgeMargin, (width() - contentWidth) / 2);
+    // Glyph and caption as one group, centred in whatever width the button is given.
+    int x =
+        hasGlyph ? leftMargin + qMax(0, width() - fittingWidth()) / 2 : qMax(0, (width() - textWidth) / 2);
     const int shift = isDown() ? 1 : 0;
     if (hasGlyph) {
         const QRect glyphRect(x + shift, (height() - m_glyphSize) / 2 + shift, m_glyphSize, m_glyphSize);

@@ -117,7 +117,7 @@ TFWorking::TFWorking()
     cancelLayout->addWidget(BtnCancel, 0, Qt::AlignHCenter | Qt::AlignBottom);
 
     auto* panelLayout = new QVBoxLayout(Panel2);
-    panelLayout->setContentsMargins(8, 8, 8, 4);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
     panelLayout->addWidget(PleaseWait);
     panelLayout->addWidget(PanCancel);
 
