@@ -2,7 +2,6 @@
 
 #include "driver/fbclient.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -21,7 +20,10 @@ bool providersNameALocalEngine(const QString& providers) {
 }
 
 bool isEmbeddedLibrary(const QString& libraryFile) {
-    return QFileInfo(libraryFile).fileName().compare(QStringLiteral("fbembed.dll"), Qt::CaseInsensitive) == 0;
+    // The file name after the last separator of either style: the older clients are Windows ones.
+    const qsizetype slash =
+        qMax(libraryFile.lastIndexOf(QLatin1Char('/')), libraryFile.lastIndexOf(QLatin1Char('\\')));
+    return libraryFile.mid(slash + 1).compare(QStringLiteral("fbembed.dll"), Qt::CaseInsensitive) == 0;
 }
 
 bool clientCanOpenFilesInProcess() {
