@@ -10,6 +10,7 @@
 #include "platform/pathstyle.h"
 #include "platform/programnames.h"
 #include "platform/systemfolders.h"
+#include "settings/admincredentials.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,11 +38,6 @@ std::function<bool(const QString&, QString&, QString&, QString&, QWidget*)> Logi
 namespace {
 
 const QString administratorUser = QStringLiteral("SYSDBA");
-
-// The password that an empty connection password stands for.
-QString administratorPassword() {
-    return QStringLiteral("vortexpin");
-}
 
 // The whole screen shows one cursor: the hourglass while the opening works, the
 // default arrow once it is done, whatever was shown before.
@@ -148,7 +144,7 @@ bool OpeningCall::run(bool& adminRights) {
         if (m_user.isEmpty())
             m_user = administratorUser;
         if (m_password.isEmpty())
-            m_password = administratorPassword();
+            m_password = AdminPassword();
         applyConnectionParams();
 
         const bool serverNeedsNoHelp = m_form == platform::DatabaseNameForm::LocalPath ||

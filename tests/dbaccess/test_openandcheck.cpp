@@ -4,6 +4,7 @@
 #include "driver/iberror.h"
 #include "driver/ibtransaction.h"
 #include "platform/fileattributes.h"
+#include "settings/admincredentials.h"
 #include "settings/usersettings.h"
 #include "tests/dbaccess/logindialoghelper.h"
 #include "tests/support/fbfixtures.h"
@@ -132,6 +133,13 @@ void TestOpenAndCheck::initTestCase() {
     if (m_server.isEmpty())
         QFAIL("GARDEBASE_TEST_FB_SERVER is not set: start the loopback server (scripts/test does)");
     QVERIFY(m_dir.isValid());
+    // Nothing of the real settings file or credential store: the administrator password is the default one.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home")));
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    SetSettingsLocationsForTesting(SettingsLocations{home + QStringLiteral("/bin/Gardebase"),
+                                                     home + QStringLiteral("/bin/"), home,
+                                                     home + QStringLiteral("/local")});
+    SetAdminCredentialsStoreForTesting(QStringLiteral("Gardebase-tests-dbaccess"));
 
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lib")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("nolib")));
@@ -193,7 +201,7 @@ void TestOpenAndCheck::cleanup() {
 }
 
 void TestOpenAndCheck::cleanupTestCase() {
-    openandcheck::ShiftKeyDown = [] { return false; };
+    SetSettingsLocationsForTesting(std::nullopt);
 }
 
 Call TestOpenAndCheck::open(Call call, const QString& databaseName) {
@@ -642,10 +650,6 @@ void TestOpenAndCheck::userWithoutGrantsIsRefused() {
 }
 
 void TestOpenAndCheck::silentWhenDefaultDatabaseIsLignorama() {
-    QTemporaryDir home;
-    SetSettingsLocationsForTesting(SettingsLocations{home.filePath(QStringLiteral("bin/Gardebase")),
-                                                     home.filePath(QStringLiteral("bin/")), home.path(),
-                                                     home.filePath(QStringLiteral("local"))});
     OpenUserSettings();
     WriteSettingString(QStringLiteral("Path"), QStringLiteral("PathFileNameBdd"),
                        QStringLiteral("Lignorama.fdb"));
@@ -664,7 +668,6 @@ void TestOpenAndCheck::silentWhenDefaultDatabaseIsLignorama() {
     login.cancel();
     const Call shown = open(call, serverName(QStringLiteral("Serveur.fdb")));
     ReleaseUserSettings();
-    SetSettingsLocationsForTesting(std::nullopt);
 
     QVERIFY(!call.result);
     QCOMPARE(silentCount, 0);
