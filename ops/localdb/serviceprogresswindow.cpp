@@ -81,6 +81,14 @@ void ServiceProgressWindow::resizeEvent(QResizeEvent* event) {
     showElidedStatus();
 }
 
+void ServiceProgressWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
 void ServiceProgressWindow::showElidedStatus() {
     // One line: a long output line is cut in its middle rather than widening the window.
     const QString oneLine = QString(m_status).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();

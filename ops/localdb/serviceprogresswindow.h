@@ -29,6 +29,7 @@ signals:
 protected:
     void reject() override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showElidedStatus();
