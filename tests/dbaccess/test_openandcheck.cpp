@@ -1,4 +1,5 @@
 #include "dbaccess/connectionmessages.h"
+#include "dbaccess/identfb.h"
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
@@ -105,6 +106,7 @@ private slots:
     void rightsOfOtherUsers();
     void userWithoutGrantsIsRefused();
     void silentWhenDefaultDatabaseIsLignorama();
+    void defaultDatabaseName();
     void parameterLines_data();
     void parameterLines();
     void moduleVariablesKeepTheFilledPassword();
@@ -674,6 +676,21 @@ void TestOpenAndCheck::silentWhenDefaultDatabaseIsLignorama() {
     QVERIFY(!shown.result);
     QCOMPARE(messages.count(), 1);
     verifyLeftDetached();
+}
+
+void TestOpenAndCheck::defaultDatabaseName() {
+    QFile::remove(UserSettingsFileName());
+    QCOMPARE(ReadDefaultDatabaseName(), QString()); // no settings image
+    OpenUserSettings();
+    WriteSettingString(QStringLiteral("Path"), QStringLiteral("Autre"), QStringLiteral("x.fdb"));
+    const QString withoutKey = ReadDefaultDatabaseName();
+    WriteSettingString(QStringLiteral("Path"), QStringLiteral("PathFileNameBdd"),
+                       QStringLiteral("C:\\Bases\\Famille.fdb"));
+    const QString withKey = ReadDefaultDatabaseName();
+    ReleaseUserSettings();
+    QFile::remove(UserSettingsFileName());
+    QCOMPARE(withoutKey, QString());
+    QCOMPARE(withKey, QStringLiteral("C:\\Bases\\Famille.fdb"));
 }
 
 void TestOpenAndCheck::parameterLines_data() {
