@@ -36,15 +36,12 @@ QWidget* referenceWindow(QWidget* owner) {
 void placeOnReference(TFBLoginDlg& dialog, QWidget* reference) {
     // Before it is shown the window has no frame yet: count the reference's decorations for it.
     const QSize decorations = reference->frameGeometry().size() - reference->size();
-    const QSize dialogSize = dialog.size() + decorations;
-    const QPoint origin = reference->mapToGlobal(QPoint(0, 0));
-    const QSize referenceSize = reference->frameGeometry().size();
-    const QPoint centred(origin.x() + (referenceSize.width() - dialogSize.width()) / 2,
-                         origin.y() + (referenceSize.height() - dialogSize.height()) / 2);
-    QScreen* screen = QGuiApplication::screenAt(QRect(centred, dialogSize).center());
+    // Centred on the reference, the window lies on the reference's monitor.
+    QScreen* screen = QGuiApplication::screenAt(reference->frameGeometry().center());
     if (!screen)
         screen = reference->screen();
-    dialog.move(LoginDialogPosition(origin, referenceSize, dialogSize, screen->availableGeometry()));
+    dialog.move(LoginDialogPosition(reference->mapToGlobal(QPoint(0, 0)), reference->frameGeometry().size(),
+                                    dialog.size() + decorations, screen->availableGeometry()));
 }
 
 } // namespace
