@@ -1,9 +1,25 @@
+#include "app/gardebaseapplication.h"
+#include "app/i18n/lclcatalogue.h"
+#include "app/i18n/translateunit.h"
 #include "app/tfmain.h"
-
-#include <QApplication>
+#include "dialogs/messagedialog.h"
+#include "driver/clientlibraryname.h"
+#include "driver/standardinput.h"
+#include "settings/admincredentials.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // The in-process engine may read the program's standard input (a truncated backup makes it
+    // ask for the next volume): it must find end of file there, never a terminal or a pipe.
+    EnsureStandardInputIsNull();
+    SetClientLibraryNameQuery(ClientLibraryName);
+    RegisterLclFrenchCatalogue();
+    InstallMessageDialogHandlers();
+
+    GardebaseApplication application(argc, argv);
+    TranslateUnitFromEmbeddedPO(QStringLiteral("lclstrconsts"), QStringLiteral("fr"));
+    // Read once now, so that no operation waits for the credential store.
+    LoadAdminCredentials();
+
     TFMain mainWindow;
     mainWindow.show();
     return application.exec();

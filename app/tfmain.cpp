@@ -1,11 +1,458 @@
 #include "app/tfmain.h"
 
+#include "app/clickablepicture.h"
+#include "app/filenameedit.h"
 #include "app/versionsupport.h"
+#include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
+#include "dialogs/loadnamedimage.h"
+#include "dialogs/messagedialog.h"
+#include "driver/ibdatabase.h"
+#include "driver/ibtransaction.h"
+#include "ops/gbakcommand.h"
+#include "ops/localdb/tiblocaldbsupport.h"
+#include "platform/pathstyle.h"
+#include "platform/registry.h"
 #include "resources/u_restorestrings.h"
+#include "settings/onforminfoini.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor HeaderColour(Qt::white);
+const QColor ButtonColour(243, 232, 197);
+const QColor FrameColour(100, 85, 42);
+
+const QString LignoramaPathKey = QStringLiteral("\\SOFTWARE\\Lignorama\\Path");
+const QString LignoramaSettingsKey = QStringLiteral("\\SOFTWARE\\Lignorama\\Settings");
+
+const QString HeaderText = QStringLiteral(
+    "Cet utilitaire vous permet de sauvegarder votre base de données dans un fichier externe de type "
+    "\"backup\" et de la restaurer ou la recréer à partir de ce fichier ou d'une autre sauvegarde du même "
+    "type "
+    "(fichier d'extension .FBK ou .GBK) effectuée \n"
+    "automatiquement lors d'une optimisation ou si la sauvegarde au démarrage a été activée.");
+
+const QString LocalFileHint =
+    QStringLiteral("Si la base est locale, le fichier de sauvegarde doit avoir une adresse locale.\n"
+                   "Si la base est sur un serveur distant, l'adresse du fichier peut être soit \n"
+                   "relative au poste serveur, soit locale (sur ce poste). Dans ce dernier cas il\n"
+                   "est nécessaire que gback (utilitaire fourni avec Firebird serveur) soit installé\n"
+                   "sur ce poste.");
+
+platform::PathStyle nativeStyle() {
+    return platform::nativePathStyle();
+}
+
+QWidget* newPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setAutoFillBackground(false);
+    return panel;
+}
+
+QFont boldFont(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+QPixmap namedPicture(const QString& name) {
+    QPixmap picture;
+    LoadNamedImage(picture, name);
+    return picture;
+}
+
+QIcon namedIcon(const QString& name) {
+    QIcon icon;
+    LoadNamedImage(icon, name);
+    return icon;
+}
+
+} // namespace
 
 TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FMain"));
-    resize(650, 488);
+    buildControls();
+    readLignoramaRegistry();
     setWindowTitle(FormatArgs(u_restorestrings::rb_caption, {ReadProgramVersion()}));
+}
+
+TFMain::~TFMain() = default;
+
+QWidget* TFMain::addControl(QWidget* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    m_controls.append(control);
+    return control;
+}
+
+void TFMain::buildControls() {
+    // Tahoma where it exists; elsewhere a face of about the same width, so that the texts keep
+    // their room.
+    QFont windowFont;
+    windowFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                            QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPixelSize(13);
+    setFont(windowFont);
+    const QFont bold = boldFont(windowFont);
+
+    setWindowIcon(namedIcon(QStringLiteral("gardebase")));
+    move(390, 186);
+    resize(650, 488);
+    setMinimumWidth(500);
+    setMaximumWidth(650);
+
+    auto* mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    // The white header: title picture, administrator settings, what the program is for.
+    PanInfos = addControl(newPanel(this), "PanInfos");
+    PanInfos->setFixedHeight(96);
+    PanInfos->setAutoFillBackground(true);
+    QPalette headerPalette = PanInfos->palette();
+    headerPalette.setColor(QPalette::Window, HeaderColour);
+    headerPalette.setColor(QPalette::Base, HeaderColour);
+    PanInfos->setPalette(headerPalette);
+    auto* headerLayout = new QHBoxLayout(PanInfos);
+    headerLayout->setContentsMargins(8, 0, 0, 0);
+    headerLayout->setSpacing(4);
+
+    IATitle1 = static_cast<QLabel*>(addControl(new QLabel(PanInfos), "IATitle1"));
+    IATitle1->setPixmap(namedPicture(QStringLiteral("database")));
+    IATitle1->setToolTip(QStringLiteral("tiatitle"));
+    IATitle1->setAlignment(Qt::AlignCenter);
+    IATitle1->setMinimumWidth(1);
+    headerLayout->addWidget(IATitle1);
+
+    btnAdminSettings = static_cast<QToolButton*>(addControl(new QToolButton(PanInfos), "btnAdminSettings"));
+    btnAdminSettings->setIcon(namedIcon(QStringLiteral("admin")));
+    btnAdminSettings->setIconSize(QSize(20, 20));
+    btnAdminSettings->setAutoRaise(true);
+    btnAdminSettings->setCursor(Qt::PointingHandCursor);
+    btnAdminSettings->setToolTip(QStringLiteral("Identifiants de l'administrateur des bases"));
+    btnAdminSettings->setAccessibleName(QStringLiteral("Identifiants de l'administrateur"));
+    headerLayout->addWidget(btnAdminSettings, 0, Qt::AlignBottom);
+    headerLayout->addSpacing(4);
+    headerLayout->addStretch(1);
+
+    MemoEntete = static_cast<QTextEdit*>(addControl(new QTextEdit(PanInfos), "MemoEntete"));
+    MemoEntete->setFixedWidth(450);
+    MemoEntete->setReadOnly(true);
+    MemoEntete->setFrameShape(QFrame::NoFrame);
+    MemoEntete->setPalette(headerPalette);
+    MemoEntete->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoEntete->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MemoEntete->setFocusPolicy(Qt::ClickFocus);
+    MemoEntete->setAcceptRichText(false);
+    MemoEntete->document()->setDocumentMargin(3);
+    MemoEntete->setPlainText(HeaderText);
+    headerLayout->addWidget(MemoEntete);
+    mainLayout->addWidget(PanInfos);
+
+    // The database row.
+    Panel1 = addControl(newPanel(this), "Panel1");
+    Panel1->setFixedHeight(26);
+    auto* databaseRow = new QHBoxLayout(Panel1);
+    databaseRow->setContentsMargins(6, 2, 6, 1);
+    databaseRow->setSpacing(4);
+
+    imInfos = static_cast<TClickablePicture*>(addControl(new TClickablePicture(Panel1), "imInfos"));
+    imInfos->setFixedWidth(16);
+    imInfos->setPixmap(namedPicture(QStringLiteral("infos")));
+    imInfos->setAlignment(Qt::AlignCenter);
+    imInfos->setToolTip(QStringLiteral("Informations"));
+    imInfos->setAccessibleName(QStringLiteral("Informations"));
+    databaseRow->addWidget(imInfos);
+
+    LabelBase =
+        static_cast<QLabel*>(addControl(new QLabel(QStringLiteral("Base de données:"), Panel1), "LabelBase"));
+    LabelBase->setFixedWidth(131);
+    LabelBase->setFont(bold);
+    databaseRow->addWidget(LabelBase);
+
+    edNomBase = static_cast<QComboBox*>(addControl(new QComboBox(Panel1), "edNomBase"));
+    edNomBase->setEditable(true);
+    edNomBase->setInsertPolicy(QComboBox::NoInsert);
+    edNomBase->setMaxVisibleItems(10);
+    edNomBase->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    edNomBase->setMinimumContentsLength(10);
+    edNomBase->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    LabelBase->setBuddy(edNomBase);
+    databaseRow->addWidget(edNomBase, 1);
+
+    btnSelectBase = static_cast<QToolButton*>(addControl(new QToolButton(Panel1), "btnSelectBase"));
+    btnSelectBase->setFixedWidth(23);
+    btnSelectBase->setIcon(namedIcon(QStringLiteral("browse")));
+    btnSelectBase->setToolTip(QStringLiteral("Choisir le fichier de la base de données"));
+    btnSelectBase->setAccessibleName(QStringLiteral("Choisir le fichier de la base de données"));
+    databaseRow->addWidget(btnSelectBase);
+    mainLayout->addWidget(Panel1);
+
+    // The backup-file row.
+    Panel2 = addControl(newPanel(this), "Panel2");
+    Panel2->setFixedHeight(26);
+    auto* backupRow = new QHBoxLayout(Panel2);
+    backupRow->setContentsMargins(6, 1, 6, 2);
+    backupRow->setSpacing(4);
+
+    Label1 = static_cast<QLabel*>(
+        addControl(new QLabel(QStringLiteral("Fichier de sauvegarde:"), Panel2), "Label1"));
+    Label1->setFixedWidth(167);
+    Label1->setFont(bold);
+    backupRow->addWidget(Label1);
+
+    edNomSauv = static_cast<TFileNameEdit*>(addControl(new TFileNameEdit(Panel2), "edNomSauv"));
+    edNomSauv->setDialogTitle(QStringLiteral("Fichier de sauvegarde"));
+    edNomSauv->setFilters({QStringLiteral("Backup Firebird/Interbase(*.fbk,*.gbk) (*.fbk *.gbk)"),
+                           QStringLiteral("Tous les fichiers(*.*) (*)")});
+    edNomSauv->setDefaultExtension(QStringLiteral("fbk"));
+    edNomSauv->browseButton()->setToolTip(QStringLiteral("Choisir le fichier de sauvegarde"));
+    edNomSauv->browseButton()->setAccessibleName(QStringLiteral("Choisir le fichier de sauvegarde"));
+    Label1->setBuddy(edNomSauv);
+    backupRow->addWidget(edNomSauv, 1);
+    mainLayout->addWidget(Panel2);
+
+    cbFichierLocal = static_cast<QCheckBox*>(
+        addControl(new QCheckBox(QStringLiteral("Fichier local"), this), "cbFichierLocal"));
+    cbFichierLocal->setFont(bold);
+    cbFichierLocal->setChecked(true);
+    cbFichierLocal->setToolTip(LocalFileHint);
+    auto* localFileRow = new QHBoxLayout;
+    localFileRow->setContentsMargins(6, 2, 6, 4);
+    localFileRow->addWidget(cbFichierLocal);
+    localFileRow->addStretch(1);
+    mainLayout->addLayout(localFileRow);
+
+    // The rest: a decorative band at the left of the log and the buttons.
+    Panel3 = addControl(newPanel(this), "Panel3");
+    auto* lowerLayout = new QHBoxLayout(Panel3);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+
+    Image1 = static_cast<QLabel*>(addControl(new QLabel(Panel3), "Image1"));
+    Image1->setFixedWidth(123);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(namedPicture(QStringLiteral("decor")));
+    Image1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    lowerLayout->addWidget(Image1);
+
+    Panel4 = addControl(newPanel(Panel3), "Panel4");
+    auto* logLayout = new QVBoxLayout(Panel4);
+    logLayout->setContentsMargins(6, 0, 6, 6);
+    logLayout->setSpacing(6);
+    lowerLayout->addWidget(Panel4, 1);
+
+    MemoInfos = static_cast<QPlainTextEdit*>(addControl(new QPlainTextEdit(Panel4), "MemoInfos"));
+    MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MemoInfos->setAccessibleName(QStringLiteral("Journal"));
+    // The log is enabled again during an operation while the panels around it are not: it
+    // keeps the colours of an enabled log, so that the progress stays readable.
+    QPalette logPalette = MemoInfos->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText}) {
+        logPalette.setColor(QPalette::Disabled, role, logPalette.color(QPalette::Active, role));
+    }
+    MemoInfos->setPalette(logPalette);
+    logLayout->addWidget(MemoInfos, 1);
+
+    Panel5 = addControl(newPanel(Panel4), "Panel5");
+    Panel5->setFixedHeight(26);
+    auto* buttonRow = new QHBoxLayout(Panel5);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(6);
+    buttonRow->addStretch(1);
+    const QString buttonStyle =
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %1; border-radius: 3px;"
+                       " padding: 2px 10px; }"
+                       "QPushButton:hover { border-color: %2; }"
+                       "QPushButton:pressed { background-color: %3; }"
+                       "QPushButton:focus { border-color: %2; }"
+                       "QPushButton:disabled { color: %4; }")
+            .arg(ButtonColour.name(), FrameColour.name(), ButtonColour.darker(110).name(),
+                 FrameColour.lighter(170).name());
+    const auto makeButton = [&](const char* name, const QString& caption, const QString& picture) {
+        auto* button = static_cast<QPushButton*>(addControl(new QPushButton(caption, Panel5), name));
+        button->setFlat(true);
+        button->setFont(bold);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(namedIcon(picture));
+        button->setIconSize(QSize(18, 18));
+        button->setStyleSheet(buttonStyle);
+        button->setMinimumHeight(24);
+        buttonRow->addWidget(button);
+        return button;
+    };
+    btnRestore = makeButton("btnRestore", QStringLiteral("Restauration"), QStringLiteral("restore"));
+    btnSauve = makeButton("btnSauve", QStringLiteral("Sauvegarde"), QStringLiteral("save"));
+    btnQuitter = makeButton("btnQuitter", QStringLiteral("Quitter"), QStringLiteral("quit"));
+    logLayout->addWidget(Panel5);
+    mainLayout->addWidget(Panel3, 1);
+
+    // The database selection dialog, kept for the whole run so that it remembers its folder.
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setWindowTitle(QStringLiteral("Fichier de la base de données"));
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The chosen file need not exist: the check then says the database cannot be opened.
+    OpenDialog->setFileMode(QFileDialog::AnyFile);
+    OpenDialog->setViewMode(QFileDialog::Detail);
+    OpenDialog->setSizeGripEnabled(true);
+    OpenDialog->setNameFilters({QStringLiteral("Bases Firebird/Interbase (*.fdb,*.gdb) (*.fdb *.gdb)"),
+                                QStringLiteral("Tous les fichiers (*.*) (*)")});
+
+    ibd_BASE = new TIBDatabase(this);
+    ibd_BASE->setObjectName(QStringLiteral("ibd_BASE"));
+    IBT_BASE = new TIBTransaction(this);
+    IBT_BASE->setObjectName(QStringLiteral("IBT_BASE"));
+    IBT_BASE->Params() = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                          QStringLiteral("nowait")};
+    ibd_BASE->setDatabaseName(QStringLiteral("Lignorama.fdb"));
+    ibd_BASE->Params() = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=utf8")};
+    ibd_BASE->setLoginPrompt(false);
+    ibd_BASE->setCreateIfNotExists(false);
+    ibd_BASE->setDefaultTransaction(IBT_BASE);
+    IBT_BASE->setDefaultDatabase(ibd_BASE);
+
+    UIBRestore = new TIBLocalDBSupport(this);
+    UIBRestore->setObjectName(QStringLiteral("UIBRestore"));
+    UIBRestore->setDatabase(ibd_BASE);
+    UIBRestore->setDatabaseName(QStringLiteral("Lignorama.fdb"));
+    UIBRestore->setOptions(TIBLocalDBSupport::AutoUpgrade | TIBLocalDBSupport::AllowDowngrade);
+    UIBRestore->setRequiredVersionNo(0);
+    UIBRestore->setMinimumVersionNo(0);
+    UIBRestore->setUpgradeConfFile(QStringLiteral("upgrade.conf"));
+    UIBRestore->setSectionHeaderTemplate(QStringLiteral("Version.%.3d"));
+    UIBRestore->OnGetDatabaseName = [this](QString& databasePath) {
+        databasePath = UIBRestoreGetDatabaseName();
+    };
+
+    OnFormInfoIni = new TOnFormInfoIni(this);
+    OnFormInfoIni->setObjectName(QStringLiteral("OnFormInfoIni"));
+    OnFormInfoIni->SaveEdits = {feTEdit, feTCheck, feTComboValue, feTComboBox, feTFileNameEdit};
+    OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
+
+    connect(edNomBase, &QComboBox::activated, this, &TFMain::edNomBaseCloseUp);
+    connect(btnSelectBase, &QToolButton::clicked, this, &TFMain::btnSelectBaseClick);
+    connect(btnSauve, &QPushButton::clicked, this, &TFMain::btnSauveClick);
+    connect(btnRestore, &QPushButton::clicked, this, &TFMain::btnRestoreClick);
+    connect(btnQuitter, &QPushButton::clicked, this, &TFMain::btnQuitterClick);
+    connect(imInfos, &TClickablePicture::clicked, this, &TFMain::imInfosClick);
+    connect(btnAdminSettings, &QToolButton::clicked, this, &TFMain::btnAdminSettingsClick);
+}
+
+// Proposes the database Lignorama itself uses and the ones it used recently.
+void TFMain::readLignoramaRegistry() {
+    using platform::RegistryHive;
+    if (platform::registryKeyExists(RegistryHive::CurrentUser, LignoramaPathKey)) {
+        edNomBase->setEditText(platform::readRegistryString(RegistryHive::CurrentUser, LignoramaPathKey,
+                                                            QStringLiteral("PathFileNameBdd"))
+                                   .value_or(QString()));
+    }
+    if (platform::registryKeyExists(RegistryHive::CurrentUser, LignoramaSettingsKey)) {
+        // Filling the list must not replace the text just read: a combo box that receives its
+        // first entry would otherwise select it.
+        const QString text = edNomBase->currentText();
+        for (int i = 0; i < edNomBase->maxVisibleItems(); ++i) {
+            const QString name = platform::readRegistryString(RegistryHive::CurrentUser, LignoramaSettingsKey,
+                                                              QStringLiteral("NomBase%1").arg(i))
+                                     .value_or(QString());
+            if (!name.isEmpty())
+                edNomBase->addItem(name);
+        }
+        edNomBase->setCurrentIndex(-1);
+        edNomBase->setEditText(text);
+    }
+    const QString backup = platform::backupNameFor(edNomBase->currentText(), nativeStyle());
+    if (!backup.isEmpty())
+        edNomSauv->setFileName(backup);
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window given back by the window system after being minimized is not shown anew.
+    if (event->spontaneous())
+        return;
+    UIBRestore->setEmptyDBArchive(QStringLiteral("Lignorama-updated.fdb"));
+    MemoInfos->clear();
+    CheckSelectedDatabase();
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (FBusy)
+        event->ignore();
+}
+
+void TFMain::AppendLog(const QString& line) {
+    // A carriage return kept at the end of a tool's line has nothing to show.
+    QString shown = line;
+    if (shown.endsWith(QLatin1Char('\r')))
+        shown.chop(1);
+    MemoInfos->appendPlainText(shown);
+}
+
+QString TFMain::UIBRestoreGetDatabaseName() const {
+    // Blanks typed around a name would otherwise make the attachment create and use another,
+    // empty database while the operation believes it works on the one the name shows.
+    return TrimmedText(edNomBase->currentText());
+}
+
+void TFMain::CheckSelectedDatabase() {
+    FAdminRights = true;
+    FDatabaseOk = false;
+    const QString name = edNomBase->currentText();
+    const QFileInfo file(name);
+    if (!name.isEmpty() && file.exists() && !file.isDir()) {
+        FDatabaseOk =
+            OpenAndCheckDatabase(*ibd_BASE, name, *IBT_BASE, QString(), ConnectionUser, ConnectionPassword,
+                                 ConnectionRole, QStringLiteral("T_VERSION_BASE"), FAdminRights, this);
+    }
+    if (!FDatabaseOk)
+        AppendLog(u_restorestrings::rb_cannot_connect);
+}
+
+void TFMain::edNomBaseCloseUp() {
+    CheckSelectedDatabase();
+}
+
+void TFMain::btnSelectBaseClick() {
+    OpenDialog->selectFile(QString());
+    const QString text = edNomBase->currentText();
+    if (!text.isEmpty() && QFileInfo(text).isDir()) {
+        OpenDialog->setDirectory(text);
+    } else {
+        const QString folder = platform::folderPart(text, nativeStyle());
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            OpenDialog->setDirectory(folder);
+            const QFileInfo file(text);
+            if (file.exists() && !file.isDir())
+                OpenDialog->selectFile(text);
+        }
+    }
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+        return;
+    edNomBase->setEditText(QDir::toNativeSeparators(OpenDialog->selectedFiles().first()));
+    CheckSelectedDatabase();
+}
+
+void TFMain::imInfosClick() {
+    MessageDialog(u_restorestrings::rb_infos, MessageKind::Information, buttons({OK}), this, BoldText);
+}
+
+void TFMain::btnQuitterClick() {
+    close();
 }

@@ -1,11 +1,136 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
-// The program's one window.
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPlainTextEdit;
+class QTextEdit;
+class QPushButton;
+class QToolButton;
+class TClickablePicture;
+class TFileNameEdit;
+class TIBDatabase;
+class TIBLocalDBSupport;
+class TIBTransaction;
+class TOnFormInfoIni;
+
+// The program's one window: names the database and the backup file, starts a backup or a
+// restore, and keeps a log of what the program does. Each time a database is chosen it is
+// opened and checked once; the outcome decides how a restore is done.
 class TFMain : public QWidget {
     Q_OBJECT
 
 public:
     explicit TFMain(QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // The controls, from top to bottom; each one's object name is its member name.
+    QWidget* PanInfos;
+    QLabel* IATitle1;
+    QToolButton* btnAdminSettings;
+    QTextEdit* MemoEntete;
+    QWidget* Panel1;
+    TClickablePicture* imInfos;
+    QLabel* LabelBase;
+    QComboBox* edNomBase;
+    QToolButton* btnSelectBase;
+    QWidget* Panel2;
+    QLabel* Label1;
+    TFileNameEdit* edNomSauv;
+    QCheckBox* cbFichierLocal;
+    QWidget* Panel3;
+    QLabel* Image1;
+    QWidget* Panel4;
+    QPlainTextEdit* MemoInfos;
+    QWidget* Panel5;
+    QPushButton* btnRestore;
+    QPushButton* btnSauve;
+    QPushButton* btnQuitter;
+    QFileDialog* OpenDialog;
+
+    // The connection to the chosen database and its transaction; the local database support
+    // that backs it up and restores it through the server's services; the component that keeps
+    // the window's placement and field values in the settings file.
+    TIBDatabase* ibd_BASE;
+    TIBTransaction* IBT_BASE;
+    TIBLocalDBSupport* UIBRestore;
+    TOnFormInfoIni* OnFormInfoIni;
+
+    // The outcome of the last check of the chosen database.
+    bool databaseOk() const { return FDatabaseOk; }
+    bool adminRights() const { return FAdminRights; }
+    // An operation is running: the window refuses to close.
+    bool busy() const { return FBusy; }
+
+    // Opens and checks the database named in the database field, when it is a file on this
+    // computer, and remembers the outcome.
+    void CheckSelectedDatabase();
+
+    // The operation lock: disables every enabled control and shows the hourglass, then puts
+    // everything back exactly as it was.
+    void DisableWindowControls();
+    void RestoreWindowControls();
+
+    // One line at the end of the log.
+    void AppendLog(const QString& line);
+
+    // The path of every attachment: the text of the database field without surrounding
+    // blanks, the name the operations work on.
+    QString UIBRestoreGetDatabaseName() const;
+
+public slots:
+    void edNomBaseCloseUp();
+    void btnSelectBaseClick();
+    void btnSauveClick();
+    void btnRestoreClick();
+    void btnQuitterClick();
+    void imInfosClick();
+    void btnAdminSettingsClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class OperationLock;
+
+    void buildControls();
+    void readLignoramaRegistry();
+    QWidget* addControl(QWidget* control, const char* name);
+    void showError(const QString& text);
+    bool confirm(const QString& text);
+    void AddBaseToHistory();
+    bool OpenLocalDatabase(const QString& name);
+    void clearLogForOperation();
+
+    bool FDatabaseOk = false;
+    bool FAdminRights = false;
+    bool FBusy = false;
+    // The controls the current operation disabled; none outside an operation.
+    std::optional<QList<QPointer<QWidget>>> FDisabledControls;
+    // The screen cursor before the operation: none stands for the normal cursor.
+    std::optional<Qt::CursorShape> FSavedCursor;
+
+    // Every control of the window in creation order: what the lock walks through.
+    QList<QWidget*> m_controls;
+};
+
+// The operation bracket: locks the window and marks it busy; whatever way the operation
+// ends, clears the mark and unlocks.
+class OperationLock {
+public:
+    explicit OperationLock(TFMain& window);
+    ~OperationLock();
+    OperationLock(const OperationLock&) = delete;
+    OperationLock& operator=(const OperationLock&) = delete;
+
+private:
+    TFMain& m_window;
 };

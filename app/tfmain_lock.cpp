@@ -1,0 +1,43 @@
+// The operation lock of the main window: while a backup or a restore runs, no control reacts,
+// the hourglass shows and the window refuses to close.
+#include "app/tfmain.h"
+
+#include "app/screencursor.h"
+
+#include <QCoreApplication>
+
+void TFMain::DisableWindowControls() {
+    // Let the window finish drawing before it stops reacting.
+    QCoreApplication::processEvents();
+    FSavedCursor = ScreenCursor();
+    SetScreenCursor(Qt::WaitCursor);
+    FDisabledControls.emplace();
+    for (QWidget* control : std::as_const(m_controls)) {
+        // A control's own state, not the one it inherits: the panels are disabled first, and
+        // the controls inside them must still be recorded as enabled by the operation.
+        if (control->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        control->setEnabled(false);
+        FDisabledControls->append(control);
+    }
+}
+
+void TFMain::RestoreWindowControls() {
+    // A control disabled before the operation ends disabled, even if the operation enabled it.
+    for (QWidget* control : std::as_const(m_controls)) {
+        const bool disabledByLock = FDisabledControls && FDisabledControls->contains(control);
+        control->setEnabled(disabledByLock);
+    }
+    FDisabledControls.reset();
+    SetScreenCursor(FSavedCursor);
+}
+
+OperationLock::OperationLock(TFMain& window) : m_window(window) {
+    m_window.DisableWindowControls();
+    m_window.FBusy = true;
+}
+
+OperationLock::~OperationLock() {
+    m_window.FBusy = false;
+    m_window.RestoreWindowControls();
+}

@@ -1,0 +1,69 @@
+#include "ops/gbakcommand.h"
+
+namespace {
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, const QString& backupFile,
+                              const QString& user, const QString& password) {
+    GbakCommand command;
+    command.program = gbak;
+    // gbak spells the password switch of a backup -PAS.
+    command.arguments = {
+        QStringLiteral("-B"),   database, backupFile,           QStringLiteral("-USER"), user,
+        QStringLiteral("-PAS"), password, QStringLiteral("-Z"), QStringLiteral("-V")};
+    command.commandLine = QStringList{quoted(gbak),
+                                      QStringLiteral("-B"),
+                                      quoted(database),
+                                      quoted(backupFile),
+                                      QStringLiteral("-USER"),
+                                      user,
+                                      QStringLiteral("-PAS"),
+                                      password,
+                                      QStringLiteral("-Z"),
+                                      QStringLiteral("-V")}
+                              .join(QLatin1Char(' '));
+    return command;
+}
+
+GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, const QString& database,
+                               const QString& user, const QString& password) {
+    GbakCommand command;
+    command.program = gbak;
+    // "-R O": recreate the database, overwriting; the target is known not to exist.
+    command.arguments = {QStringLiteral("-R"),
+                         QStringLiteral("O"),
+                         backupFile,
+                         database,
+                         QStringLiteral("-USER"),
+                         user,
+                         QStringLiteral("-PASS"),
+                         password,
+                         QStringLiteral("-V")};
+    command.commandLine = QStringList{quoted(gbak),
+                                      QStringLiteral("-R"),
+                                      QStringLiteral("O"),
+                                      quoted(backupFile),
+                                      quoted(database),
+                                      QStringLiteral("-USER"),
+                                      user,
+                                      QStringLiteral("-PASS"),
+                                      password,
+                                      QStringLiteral("-V")}
+                              .join(QLatin1Char(' '));
+    return command;
+}
+
+QString TrimmedText(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}

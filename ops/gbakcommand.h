@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One gbak run: what is started (program and arguments, never a shell) and the command line
+// the log shows for it, quoted as a user would type it.
+struct GbakCommand {
+    QString program;
+    QStringList arguments;
+    QString commandLine;
+};
+
+// "<gbak>" -B "<database>" "<backup>" -USER <user> -PAS <password> -Z -V
+GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, const QString& backupFile,
+                              const QString& user, const QString& password);
+
+// "<gbak>" -R O "<backup>" "<database>" -USER <user> -PASS <password> -V
+GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, const QString& database,
+                               const QString& user, const QString& password);
+
+// text without the characters of codes 0 to 32 at both ends.
+QString TrimmedText(const QString& text);
