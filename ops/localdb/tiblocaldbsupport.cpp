@@ -13,6 +13,7 @@
 #include "ops/localdb/servicerunner.h"
 #include "platform/pathstyle.h"
 #include "platform/systemfolders.h"
+#include "settings/admincredentials.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,11 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-// The administrator password of the program's settings.
-QString administratorPassword() {
-    return QStringLiteral("vortexpin");
-}
 
 // The names of the connection's parameters that the service manager also knows.
 const QStringList& serviceParameterNames() {
@@ -142,7 +138,7 @@ void TIBLocalDBSupport::applyAttachRules(TIBDatabase& database) {
     database.setCreateIfNotExists(true);
 
     setParameter(database.Params(), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    setParameter(database.Params(), QStringLiteral("password"), administratorPassword());
+    setParameter(database.Params(), QStringLiteral("password"), AdminPassword());
 
     m_serviceParams.clear();
     for (const QString& line : database.Params()) {
@@ -323,7 +319,7 @@ void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
     const QString databaseName = m_database->databaseName();
     QStringList params = m_database->Params();
     setParameter(params, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    setParameter(params, QStringLiteral("password"), administratorPassword());
+    setParameter(params, QStringLiteral("password"), AdminPassword());
     m_serviceParams.clear();
     for (const QString& line : params) {
         if (serviceParameterNames().contains(parameterName(line)))

@@ -5,6 +5,7 @@
 #include "driver/standardinput.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/systemfolders.h"
+#include "settings/admincredentials.h"
 #include "tests/localdb/modalwatcher.h"
 #include "tests/support/fbfixtures.h"
 
@@ -143,6 +144,8 @@ private:
 
 void TestLocalDb::initTestCase() {
     QVERIFY(EnsureStandardInputIsNull());
+    // The administrator password is the default one, whatever this machine's store holds.
+    SetAdminCredentialsStoreForTesting(QStringLiteral("Gardebase-tests-localdb"));
     QVERIFY(m_dir.isValid());
     if (fixtures::testServer().isEmpty())
         QFAIL("GARDEBASE_TEST_FB_SERVER is not set: the loopback server is needed");
