@@ -330,17 +330,19 @@ void saveComboItems(const Context& x, QObject* c) {
     WriteSettingsList(&x.ini, nameOf(c), comboItems(qobject_cast<QComboBox*>(c)));
 }
 
-// An editable combo box may show a text that is not its selected entry (typed
-// after a selection): the index is applied first so that the text survives.
+// An editable combo box may show a text that is not its selected entry (typed,
+// or typed after a selection): the index is applied first and the stored text
+// then put back, since selecting an index (or none) replaces the text.
 void loadComboValue(const Context& x, QObject* c) {
     auto* combo = qobject_cast<QComboBox*>(c);
-    const QString text =
-        x.ini.readString(x.formSection, nameOf(c) + QStringLiteral(".Text"), combo->currentText());
+    const QString textKey = nameOf(c) + QStringLiteral(".Text");
+    const QString text = x.ini.readString(x.formSection, textKey, combo->currentText());
     const int index =
         x.ini.readInteger(x.formSection, nameOf(c) + QStringLiteral(".ItemIndex"), combo->currentIndex());
     if (combo->isEditable()) {
         combo->setCurrentIndex(index);
-        combo->setEditText(text);
+        if (x.ini.keyExists(x.formSection, textKey))
+            combo->setEditText(text);
     } else {
         combo->setCurrentText(text);
         combo->setCurrentIndex(index);

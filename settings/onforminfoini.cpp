@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 
@@ -71,8 +72,12 @@ bool hasStorableName(const QObject* object) {
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
+// A popup menu belongs to its form; any other window is a form of its own.
 bool isOtherWindow(const QObject* object) {
-    return object->isWidgetType() && static_cast<const QWidget*>(object)->isWindow();
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget->isWindow() && widget->windowType() != Qt::Popup;
 }
 
 // What the form owns, parents before children, in the order of the object tree.
@@ -154,8 +159,10 @@ void TOnFormInfoIni::LaFormCreate(QObject* /*sender*/) {
 
 void TOnFormInfoIni::ApplyPlacementOnCreate() {
     OpenUserSettings();
-    if (m_form != nullptr && !isMdiChild(m_form))
+    if (m_form != nullptr && !isMdiChild(m_form)) {
+        const QScopedValueRollback firstPlacement(m_placingBeforeFirstShow, true);
         RestoreFormPlacement(m_form);
+    }
 }
 
 void TOnFormInfoIni::LaFormShow(QObject* sender) {
@@ -192,7 +199,11 @@ void TOnFormInfoIni::RestoreFormPlacement(QWidget* form) {
     stored.width = storedInteger(ini, section, section + QStringLiteral(".Width"));
     stored.height = storedInteger(ini, section, section + QStringLiteral(".Height"));
 
-    const formplacement::Situation situation{boundsOf(form),
+    // Until a window has been shown once, Qt keeps the outer position it was
+    // moved to as its geometry, and its frame is not yet accounted for.
+    const Bounds current =
+        m_placingBeforeFirstShow && form == m_form ? Bounds::fromRect(form->geometry()) : boundsOf(form);
+    const formplacement::Situation situation{current,
                                              screenSize(),
                                              monitors(),
                                              SaveForm.contains(sfSavePos),

@@ -98,5 +98,6 @@ private:
     bool m_created = false;
     bool m_shown = false;
     bool m_savingAllForms = false;
+    bool m_placingBeforeFirstShow = false;
     QWidget* m_passForm = nullptr; // the form of the pass in progress
 };
