@@ -340,7 +340,8 @@ void loadComboValue(const Context& x, QObject* c) {
     const int index =
         x.ini.readInteger(x.formSection, nameOf(c) + QStringLiteral(".ItemIndex"), combo->currentIndex());
     if (combo->isEditable()) {
-        combo->setCurrentIndex(index);
+        if (index != combo->currentIndex())
+            combo->setCurrentIndex(index);
         if (x.ini.keyExists(x.formSection, textKey))
             combo->setEditText(text);
     } else {

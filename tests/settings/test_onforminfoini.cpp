@@ -469,6 +469,8 @@ private slots:
         QTest::newRow("Count=0 empties the list")
             << QByteArray("[FTest]\r\ncbHistorique.Text=seul\r\n\r\n[cbHistorique]\r\nCount=0\r\n")
             << QStringList() << "seul" << -1;
+        QTest::newRow("Count=0 alone keeps the field's text")
+            << QByteArray("[cbHistorique]\r\nCount=0\r\n") << QStringList() << "C:\\Bases\\a.fdb" << -1;
         QTest::newRow("no list section keeps the designed list")
             << QByteArray("[FTest]\r\ncbHistorique.ItemIndex=1\r\n")
             << QStringList({"C:\\Bases\\a.fdb", "serveur:/b.fdb"}) << "serveur:/b.fdb" << 1;

@@ -1,0 +1,220 @@
+#include "app/filenameedit.h"
+#include "app/tfmain.h"
+#include "settings/admincredentials.h"
+#include "settings/usersettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString familleDb = QStringLiteral("/nulle/part/Famille.fdb");
+const QString autreDb = QStringLiteral("/nulle/part/Autre.fdb");
+
+QStringList historyOf(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    return items;
+}
+
+// What a person sees of the window's state.
+struct WindowState {
+    QRect bounds;
+    bool maximized = false;
+    QStringList history;
+    QString databaseText;
+    int databaseIndex = -1;
+    QString backupFile;
+    bool localFile = false;
+
+    static WindowState of(const TFMain& window) {
+        return WindowState{QRect(window.pos(), window.size()), window.isMaximized(),
+                           historyOf(window.edNomBase),        window.edNomBase->currentText(),
+                           window.edNomBase->currentIndex(),   window.edNomSauv->fileName(),
+                           window.cbFichierLocal->isChecked()};
+    }
+    QStringList describe() const {
+        return {QStringLiteral("bounds %1,%2 %3x%4")
+                    .arg(bounds.x())
+                    .arg(bounds.y())
+                    .arg(bounds.width())
+                    .arg(bounds.height()),
+                QStringLiteral("maximized %1").arg(maximized),
+                QStringLiteral("history ") + history.join(u'|'),
+                QStringLiteral("database %1 @%2").arg(databaseText).arg(databaseIndex),
+                QStringLiteral("backup ") + backupFile,
+                QStringLiteral("local file %1").arg(localFile)};
+    }
+};
+
+} // namespace
+
+class TestMainWindowState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestMainWindowState(const QString& root) : m_root(root) {}
+
+private:
+    QString m_root;
+
+    QString settingsPath() const { return m_root + QStringLiteral("/appdata/Gardebase/user_config.ini"); }
+
+    QByteArray settingsBytes() const {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeSettings(const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(settingsPath()).path());
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    // Lignorama's keys: the database it uses and two recent ones.
+    void writeRegistry() const {
+        QDir().mkpath(m_root + QStringLiteral("/config/Gardebase"));
+        QFile file(m_root + QStringLiteral("/config/Gardebase/registry.reg"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\SOFTWARE\\Lignorama\\Path]\r\n"
+                                  "\"PathFileNameBdd\"=\"%1\"\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\SOFTWARE\\Lignorama\\Settings]\r\n"
+                                  "\"NomBase0\"=\"%1\"\r\n\"NomBase1\"=\"%2\"\r\n")
+                       .arg(familleDb, autreDb)
+                       .toUtf8());
+    }
+
+    // One run of the program's window: shown, used by `use`, closed.
+    WindowState run(const std::function<void(TFMain&)>& use = {}) {
+        WindowState seen;
+        {
+            TFMain window;
+            window.show();
+            if (use)
+                use(window);
+            seen = WindowState::of(window);
+            window.close();
+        }
+        ReleaseUserSettings(); // the program ends
+        return seen;
+    }
+
+private slots:
+    void init() {
+        ReleaseUserSettings();
+        QFile::remove(settingsPath());
+        writeRegistry();
+    }
+
+    void firstRunWritesEveryKey() {
+        run();
+        const SettingsFile file(settingsPath());
+        QCOMPARE(file.sectionNames(), QStringList({"parametres", "FMain", "edNomBase"}));
+        QCOMPARE(file.keyNames("parametres"), QStringList({"creation ini", "lancement"}));
+        QCOMPARE(file.keyNames("FMain"),
+                 QStringList({"Screen.Height", "Screen.Width", "FMain.WindowState", "FMain.Top", "FMain.Left",
+                              "FMain.Width", "FMain.Height", "cbFichierLocal", "edNomBase.Text",
+                              "edNomBase.ItemIndex", "edNomSauv", "MemoInfos"}));
+        QCOMPARE(file.keyNames("edNomBase"), QStringList({"L1", "L2", "Count"}));
+
+        QCOMPARE(file.readString("FMain", "FMain.WindowState", QString()), "0");
+        QCOMPARE(file.readString("FMain", "cbFichierLocal", QString()), "1");
+        QCOMPARE(file.readString("FMain", "edNomBase.Text", QString()), familleDb);
+        QCOMPARE(file.readString("FMain", "edNomBase.ItemIndex", QString()), "-1");
+        QCOMPARE(file.readString("FMain", "edNomSauv", QString()), "/nulle/part/backup/Famille.FBK");
+        QCOMPARE(file.readString("FMain", "MemoInfos", QString()),
+                 "Connexion à la base de données impossible.");
+        QCOMPARE(file.readString("edNomBase", "L2", QString()), autreDb);
+    }
+
+    void closeAndReopenKeepsTheWindow_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void closeAndReopenKeepsTheWindow() {
+        QFETCH(bool, maximized);
+        const WindowState closed = run([&](TFMain& window) {
+            window.move(20, 30);
+            window.resize(560, 420);
+            window.edNomBase->addItem(QStringLiteral("serveur:/data/Lignorama.fdb"));
+            window.edNomBase->setCurrentIndex(2);
+            window.edNomSauv->setFileName(QStringLiteral("/sauvegardes/serveur.fbk"));
+            window.cbFichierLocal->setChecked(false);
+            if (maximized)
+                window.setWindowState(Qt::WindowMaximized);
+        });
+        QCOMPARE(closed.maximized, maximized);
+
+        const QByteArray file = settingsBytes();
+        QCOMPARE(file.contains("FMain.Top="), !maximized);
+
+        const WindowState reopened = run();
+        if (maximized) {
+            QVERIFY(reopened.maximized);
+            QCOMPARE(reopened.describe().mid(1), closed.describe().mid(1));
+        } else {
+            QCOMPARE(reopened.describe(), closed.describe());
+        }
+    }
+
+    void typedDatabaseNameIsKept() {
+        const WindowState closed = run([](TFMain& window) {
+            window.edNomBase->setCurrentIndex(1);
+            window.edNomBase->setEditText(QStringLiteral("/ailleurs/Tapée à la main.fdb"));
+        });
+        const WindowState reopened = run();
+        QCOMPARE(reopened.databaseText, "/ailleurs/Tapée à la main.fdb");
+        QCOMPARE(reopened.databaseIndex, closed.databaseIndex);
+        QCOMPARE(reopened.history, closed.history);
+    }
+
+    void emptyStoredHistoryEmptiesTheList() {
+        writeSettings("[edNomBase]\r\nCount=0\r\n");
+        const WindowState reopened = run();
+        QCOMPARE(reopened.history, QStringList());
+        QCOMPARE(reopened.databaseText, familleDb); // from the registry: no stored value
+    }
+
+    void logIsStoredOnOneLineAndClearedAtStart() {
+        run([](TFMain& window) {
+            window.MemoInfos->setPlainText(
+                QStringLiteral("Sauvegarde par Gbak.\ngbak: une ligne\nSauvegarde terminée."));
+        });
+        QCOMPARE(SettingsFile(settingsPath()).readString("FMain", "MemoInfos", QString()),
+                 "Sauvegarde par Gbak.\ngbak: une ligne\nSauvegarde terminée.");
+        QString logAfterStart;
+        run([&](TFMain& window) { logAfterStart = window.MemoInfos->toPlainText(); });
+        QCOMPARE(logAfterStart, "Connexion à la base de données impossible.");
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // The tests' own home: the registry file, the settings file and the credential
+    // store never touch the real ones.
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/data")));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication application(argc, argv);
+    QDir().mkpath(root.filePath(QStringLiteral("appdata")));
+    QDir().mkpath(root.filePath(QStringLiteral("home")));
+    SetSettingsLocationsForTesting(SettingsLocations{
+        root.filePath(QStringLiteral("programmes/Gardebase")), root.filePath(QStringLiteral("programmes/")),
+        root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("appdata"))});
+    SetAdminCredentialsStoreForTesting(QStringLiteral("Gardebase tests of the window state"));
+    TestMainWindowState test(root.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindowstate.moc"
