@@ -302,17 +302,7 @@ void TFMain::buildControls() {
     logLayout->addWidget(Panel5);
     mainLayout->addWidget(Panel3, 1);
 
-    // The database selection dialog, kept for the whole run so that it remembers its folder.
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setWindowTitle(QStringLiteral("Fichier de la base de données"));
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // The chosen file need not exist: the check then says the database cannot be opened.
-    OpenDialog->setFileMode(QFileDialog::AnyFile);
-    OpenDialog->setViewMode(QFileDialog::Detail);
-    OpenDialog->setSizeGripEnabled(true);
-    OpenDialog->setNameFilters({QStringLiteral("Bases Firebird/Interbase (*.fdb,*.gdb) (*.fdb *.gdb)"),
-                                QStringLiteral("Tous les fichiers (*.*) (*)")});
+    OpenDialog = newOpenDialog(QString());
 
     ibd_BASE = new TIBDatabase(this);
     ibd_BASE->setObjectName(QStringLiteral("ibd_BASE"));
@@ -429,8 +419,28 @@ void TFMain::edNomBaseCloseUp() {
     CheckSelectedDatabase();
 }
 
+// The database selection dialog. A new one for each selection starts without a file name
+// (Qt keeps a name once typed); it opens in the folder where the previous one was left.
+QFileDialog* TFMain::newOpenDialog(const QString& folder) {
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("OpenDialog"));
+    dialog->setWindowTitle(QStringLiteral("Fichier de la base de données"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The chosen file need not exist: the check then says the database cannot be opened.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setSizeGripEnabled(true);
+    dialog->setNameFilters({QStringLiteral("Bases Firebird/Interbase (*.fdb,*.gdb) (*.fdb *.gdb)"),
+                            QStringLiteral("Tous les fichiers (*.*) (*)")});
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+    return dialog;
+}
+
 void TFMain::btnSelectBaseClick() {
-    OpenDialog->selectFile(QString());
+    const QString previousFolder = OpenDialog->directory().absolutePath();
+    delete OpenDialog;
+    OpenDialog = newOpenDialog(previousFolder);
     const QString text = edNomBase->currentText();
     if (!text.isEmpty() && QFileInfo(text).isDir()) {
         OpenDialog->setDirectory(text);

@@ -103,6 +103,7 @@ private:
 
     void buildControls();
     void readLignoramaRegistry();
+    QFileDialog* newOpenDialog(const QString& folder);
     QWidget* addControl(QWidget* control, const char* name);
     void showError(const QString& text);
     bool confirm(const QString& text);

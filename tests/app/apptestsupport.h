@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QQueue>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+class QWidget;
+
+// A home of the test program's own, set before the application object exists: the settings
+// file, the registry file and the credential store never touch the real ones.
+class IsolatedHome {
+public:
+    IsolatedHome();
+    QString path() const { return m_dir.path(); }
+
+    // Replaces the registry file with these keys and values (Registry Editor export lines).
+    void writeRegistry(const QString& keysAndValues) const;
+    void removeRegistry() const;
+
+    // Starts again without a settings file: no field value or placement from an earlier test.
+    static void forgetSettings();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Answers the toolkit's message boxes and file dialogs that the local database support shows,
+// as a person would: message boxes from a queue of buttons, else OK; file dialogs cancelled.
+class ToolkitBoxAnswerer : public QObject {
+    Q_OBJECT
+
+public:
+    ToolkitBoxAnswerer();
+
+    void answer(QMessageBox::StandardButton button) { m_answers.enqueue(button); }
+
+    QStringList texts; // of the message boxes, in order
+    int fileDialogs = 0;
+    int progressWindows = 0;
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QQueue<QMessageBox::StandardButton> m_answers;
+    QSet<QWidget*> m_seen;
+};
+
+// Runs a test class with an isolated home, an application object and the standard input
+// on the null device, as the program itself starts.
+#define GB_APP_TEST_MAIN(TestClass)                                                                          \
+    int main(int argc, char* argv[]) {                                                                       \
+        IsolatedHome home;                                                                                   \
+        QApplication application(argc, argv);                                                                \
+        PrepareApplicationForTests();                                                                        \
+        TestClass test(home);                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
+
+void PrepareApplicationForTests();

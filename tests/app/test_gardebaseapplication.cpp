@@ -1,0 +1,79 @@
+#include "app/gardebaseapplication.h"
+#include "driver/iberror.h"
+#include "tests/support/messagerecorder.h"
+
+#include <QEvent>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// An object whose event handling fails the way the test asks.
+class Failing : public QObject {
+public:
+    std::function<void()> fail;
+    int handled = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++handled;
+        if (fail)
+            fail();
+        return true;
+    }
+};
+
+} // namespace
+
+class TestGardebaseApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void escapedErrorIsShownAndTheProgramGoesOn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("driver error")
+            << 0 << QStringLiteral("I/O error during \"open\" operation for file \"x\"");
+        QTest::newRow("other error") << 1 << QStringLiteral("écriture impossible");
+        QTest::newRow("error without text") << 2 << QStringLiteral("Erreur inattendue.");
+    }
+    void escapedErrorIsShownAndTheProgramGoesOn() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+
+        MessageRecorder messages;
+        Failing receiver;
+        receiver.fail = [kind, text] {
+            if (kind == 0)
+                throw EIBInterBaseError(text, {335544344}, -902);
+            if (kind == 1)
+                throw std::runtime_error(text.toStdString());
+            throw 42;
+        };
+        QEvent first(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &first);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, text);
+        QCOMPARE(messages.last().kind, MessageKind::Error);
+        QCOMPARE(messages.last().buttons, buttons({Cancel}));
+        QCOMPARE(messages.last().style, BoldText);
+
+        // Events keep being delivered.
+        receiver.fail = nullptr;
+        QEvent second(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &second);
+        QCOMPARE(receiver.handled, 2);
+        QCOMPARE(messages.count(), 1);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    GardebaseApplication application(argc, argv);
+    TestGardebaseApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_gardebaseapplication.moc"
