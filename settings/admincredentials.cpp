@@ -48,8 +48,9 @@ JobOutcome runJob(QKeychain::Job* job) {
     });
     QTimer::singleShot(storeTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
+    // The user's clicks wait: a second OK must not start a second job meanwhile.
     if (!outcome->finished)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return *outcome;
 }
 
