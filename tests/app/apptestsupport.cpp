@@ -1,5 +1,6 @@
 #include "tests/app/apptestsupport.h"
 
+#include "dbaccess/openandcheck.h"
 #include "driver/standardinput.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"
@@ -43,6 +44,10 @@ void IsolatedHome::forgetSettings() {
 void PrepareApplicationForTests() {
     EnsureStandardInputIsNull();
     SetAdminCredentialsStoreForTesting(QStringLiteral("Gardebase tests of the main window"));
+    // Nobody is there to type a login: the prompt is cancelled, as a user who gives up would.
+    openandcheck::LoginDialogHandler = [](const QString&, QString&, QString&, QString&, QWidget*) {
+        return false;
+    };
 }
 
 ToolkitBoxAnswerer::ToolkitBoxAnswerer() {
