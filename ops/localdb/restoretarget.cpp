@@ -51,7 +51,7 @@ QString temporaryNameBeside(const QString& target) {
     const QString folder = platform::folderPart(target, platform::nativePathStyle());
     const QString name = target.mid(folder.size());
     for (;;) {
-        const QString candidate = folder + QLatin1Char('.') + name + QStringLiteral(".restauration-") +
+        const QString candidate = folder + QLatin1Char('.') + name + QStringLiteral(".en-cours-") +
                                   QString::number(QRandomGenerator::global()->generate(), 36);
         if (!QFileInfo::exists(candidate))
             return candidate;

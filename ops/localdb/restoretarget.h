@@ -6,6 +6,8 @@
 // A restore into a database file on this computer goes to a temporary file in
 // the target's folder first; the target is replaced only once the restored
 // database is known to be complete, so that a failed restore loses nothing.
+// A backup into a file on this computer does the same: a failed backup service
+// deletes its output file, which must not be the previous backup.
 namespace restoretarget {
 
 // The line a healthy restore ends with; a restore that meets a truncated backup

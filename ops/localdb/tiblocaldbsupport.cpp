@@ -240,7 +240,8 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
     request.databasePath = onThisComputer ? restoretarget::temporaryNameBeside(target) : target;
 
     auto conclude = [&](const QString& serviceError, const QStringList& lines) {
-        QString problem = serviceError;
+        // The user knows the database by its own name, not by the temporary one.
+        QString problem = QString(serviceError).replace(request.databasePath, target);
         if (problem.isEmpty()) {
             problem = restoretarget::restoredDatabaseProblem(
                 onThisComputer ? request.databasePath : databaseName, attachmentParams(), lines);
@@ -270,13 +271,27 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
         ~DetachAtEnd() { services.Detach(); }
     } detachAtEnd{m_services};
 
+    // A backup service that fails deletes its output file: on this computer it
+    // writes beside the previous backup, which it replaces only once complete.
+    const bool onThisComputer = location.serviceManager == QLatin1String("service_mgr") &&
+                                platform::isLocalDatabasePath(backupFile, platform::nativePathStyle());
     BackupRequest request;
     request.databasePath = location.databasePath;
-    request.backupFile = backupFile;
+    request.backupFile = onThisComputer ? restoretarget::temporaryNameBeside(backupFile) : backupFile;
+    auto conclude = [&](const QString& serviceError, const QStringList&) {
+        // The user knows the file by its own name, not by the temporary one.
+        QString problem = QString(serviceError).replace(request.backupFile, backupFile);
+        if (onThisComputer) {
+            if (problem.isEmpty())
+                problem = restoretarget::putInPlace(request.backupFile, backupFile);
+            if (!problem.isEmpty())
+                QFile::remove(request.backupFile);
+        }
+        return problem;
+    };
     runInProgressWindow(
         QString::fromUtf8(localdbtexts::SavingDatabase),
-        [request](TIBServices& services) { services.StartBackup(request); },
-        [](const QString& serviceError, const QStringList&) { return serviceError; },
+        [request](TIBServices& services) { services.StartBackup(request); }, conclude,
         [backupFile] { return QFileInfo::exists(backupFile); });
 }
 

@@ -124,6 +124,7 @@ private slots:
     void saveStreamsLinesIntoItsWindow_data();
     void saveStreamsLinesIntoItsWindow();
     void saveServiceErrorIsShownNotRaised();
+    void failedSaveKeepsThePreviousBackup();
 
     void restoreAnsweredCancelDoesNothing();
     void restoreNeedsAnAttachedConnectionAfterTheConfirmation();
@@ -364,6 +365,8 @@ void TestLocalDb::saveStreamsLinesIntoItsWindow() {
              qPrintable(QString::number(window.ticksWhileOpen))); // 500 ms at the end
     QCOMPARE(watcher.boxes.size(), 0);
     QVERIFY(QFile::exists(backup));
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{QStringLiteral("base.fdb"), QStringLiteral("sauvegarde.fbk")}));
     main.support.setParent(nullptr);
 }
 
@@ -380,6 +383,39 @@ void TestLocalDb::saveServiceErrorIsShownNotRaised() {
     QCOMPARE(watcher.boxes.size(), 1);
     QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(watcher.boxes[0].text.contains(backup), qPrintable(watcher.boxes[0].text));
+}
+
+void TestLocalDb::failedSaveKeepsThePreviousBackup() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("abîmée.fdb"));
+    QCOMPARE(fixtures::createLignoramaDatabase(path), QString());
+    execIn(path,
+           QStringLiteral("execute block as declare i int = 0; begin while (i < 20000) do begin "
+                          "insert into INDIVIDU (CLE_FICHE, NOM) values (1000 + :i, lpad('', 50, 'x')); "
+                          "i = i + 1; end end"));
+    // Damage pages in the middle of the file: the backup fails half-way.
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    QVERIFY(damaged.seek(damaged.size() / 2));
+    damaged.write(QByteArray(65536, char(0xff)));
+    damaged.close();
+    const QString backup = dir.filePath(QStringLiteral("sauvegarde.fbk"));
+    writeFile(backup, "la sauvegarde précédente");
+
+    MainConnection main(path);
+    ModalWatcher watcher(main.support);
+    main.database.Open();
+    main.support.SaveDatabase(backup);
+
+    QCOMPARE(watcher.progress.size(), 1);
+    QCOMPARE(watcher.progress[0].result, int(QDialog::Rejected));
+    QCOMPARE(watcher.boxes.size(), 1);
+    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
+    QFile previous(backup);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(previous.readAll()), QStringLiteral("la sauvegarde précédente"));
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{QStringLiteral("abîmée.fdb"), QStringLiteral("sauvegarde.fbk")}));
 }
 
 void TestLocalDb::restoreAnsweredCancelDoesNothing() {
