@@ -402,6 +402,8 @@ QString TIBLocalDBSupport::runScript(const QString& scriptFile, TIBDatabase& dat
 }
 
 void TIBLocalDBSupport::createFromArchive(TIBDatabase& database) {
+    if (m_creating)
+        return; // attaching again during the creation made the file anew: it is the creation's own
     const QString databaseName = database.databaseName();
     // Whatever fails, the new, empty database goes: a file left behind would be
     // taken for the user's database at the next attachment.
