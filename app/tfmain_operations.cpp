@@ -9,11 +9,9 @@
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
-#include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/tiblocaldbsupport.h"
-#include "ops/newdatabaseguard.h"
 #include "ops/serviceoutcome.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
@@ -104,22 +102,22 @@ void TFMain::btnSauveClick() {
             showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
             return;
         }
-        BackupReplacement replacement(backup);
+        // The component writes a backup on this computer beside the previous one and replaces
+        // it only once complete; it shows its own errors and returns normally, so its progress
+        // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
-                UIBRestore->SaveDatabase(replacement.workingPath());
+                UIBRestore->SaveDatabase(backup);
             },
             errorText);
         if (!ran) {
             showError(errorText);
             return;
         }
-        // The service shows its own errors and returns normally: only a backup it completed
-        // may take the place of the old one.
-        if (outcome.result() != ServiceOutcome::Succeeded || !replacement.commit()) {
+        if (outcome.result() != ServiceOutcome::Succeeded) {
             AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             return;
         }
@@ -166,11 +164,11 @@ void TFMain::btnRestoreClick() {
     UIBRestore->setDatabaseName(name);
 
     if (FDatabaseOk && FAdminRights) {
-        NewDatabaseGuard guard(name);
+        // The component restores a database of this computer into a temporary file and gives
+        // it the target's name only once it is complete.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
         if (!runProtected([&] { UIBRestore->RestoreDatabaseInto(backup); }, errorText)) {
-            guard.discardPartialDatabase();
             showError(errorText);
             return;
         }
@@ -178,7 +176,6 @@ void TFMain::btnRestoreClick() {
         case ServiceOutcome::Succeeded:
             break;
         case ServiceOutcome::Failed:
-            guard.discardPartialDatabase();
             AppendLog(rb_errors_while_restoring);
             return;
         case ServiceOutcome::NotRun:

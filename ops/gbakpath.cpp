@@ -13,11 +13,16 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     const QString password = AdminPassword();
     BackupReplacement replacement(backupFile);
     const GbakCommand command = GbakBackupCommand(gbak, database, replacement.workingPath(), user, password);
-    // The log shows the command as the user asked for it: the temporary file is ours.
+    // The log speaks of the file the user named: the temporary file is ours, and gbak's own
+    // lines ("creating file ...") show it under the name it will have.
     const QString shown = GbakBackupCommand(gbak, database, backupFile, user, password).commandLine;
+    const QString temporary = replacement.workingPath();
+    const LogLineProc logAsNamed = [&](const QString& line) {
+        log(QString(line).replace(temporary, backupFile));
+    };
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
-    if (!RunCommand(command.program, command.arguments, shown, password, log)) {
+    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed)) {
         replacement.discard();
         return false;
     }

@@ -194,6 +194,7 @@ private slots:
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
         QCOMPARE(log.last(), SaveEnded);
+        QVERIFY(log.contains(QStringLiteral("gbak:creating file ") + backup));
         QVERIFY(!s.window.MemoInfos->toPlainText().contains(fixtures::testServerPassword()));
         QCOMPARE(filesIn(folder()), (QStringList{"serveur.fbk", "serveur.fdb"}));
 
