@@ -111,6 +111,7 @@ private slots:
     void initTestCase();
 
     void attachRulesUseTheNameAsTypedAndForceCredentials();
+    void folderThatCannotBeMadeEndsTheAttachment();
     void disabledComponentLeavesAttachmentsAlone();
     void missingArchiveFailsAndLeavesNoFile_data();
     void missingArchiveFailsAndLeavesNoFile();
@@ -193,6 +194,23 @@ void TestLocalDb::attachRulesUseTheNameAsTypedAndForceCredentials() {
     main.database.Open();
     QCOMPARE(main.database.databaseName(), typed);
     QCOMPARE(watcher.progress.size(), 1); // created once, from the archive
+}
+
+void TestLocalDb::folderThatCannotBeMadeEndsTheAttachment() {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("fichier"));
+    writeFile(blocker, "un fichier, pas un dossier");
+    MainConnection main(blocker + QStringLiteral("/sous-dossier/base.fdb"), m_backup);
+    try {
+        main.database.Open();
+        QFAIL("the attachment went on without its folder");
+    } catch (const EIBError& error) {
+        QCOMPARE(error.Message(),
+                 QStringLiteral("Erreur d'entrée/sortie : impossible de créer le dossier %1/sous-dossier")
+                     .arg(blocker));
+    }
+    QVERIFY(!main.database.Connected());
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("fichier")});
 }
 
 void TestLocalDb::disabledComponentLeavesAttachmentsAlone() {
