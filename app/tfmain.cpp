@@ -2,6 +2,7 @@
 
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
+#include "app/picture.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -132,10 +134,9 @@ void TFMain::buildControls() {
     headerLayout->setContentsMargins(8, 0, 0, 0);
     headerLayout->setSpacing(4);
 
-    IATitle1 = static_cast<QLabel*>(addControl(new QLabel(PanInfos), "IATitle1"));
-    IATitle1->setPixmap(namedPicture(QStringLiteral("database")));
+    IATitle1 = static_cast<TPicture*>(addControl(new TPicture(PanInfos), "IATitle1"));
+    IATitle1->setPicture(namedPicture(QStringLiteral("database")));
     IATitle1->setToolTip(QStringLiteral("tiatitle"));
-    IATitle1->setAlignment(Qt::AlignCenter);
     IATitle1->setMinimumWidth(1);
     headerLayout->addWidget(IATitle1);
 
@@ -244,10 +245,10 @@ void TFMain::buildControls() {
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
 
-    Image1 = static_cast<QLabel*>(addControl(new QLabel(Panel3), "Image1"));
+    Image1 = static_cast<TPicture*>(addControl(new TPicture(Panel3), "Image1"));
     Image1->setFixedWidth(123);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(namedPicture(QStringLiteral("decor")));
+    Image1->setStretch(true);
+    Image1->setPicture(namedPicture(QStringLiteral("decor")));
     Image1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     lowerLayout->addWidget(Image1);
 
@@ -393,6 +394,8 @@ void TFMain::AppendLog(const QString& line) {
     if (shown.endsWith(QLatin1Char('\r')))
         shown.chop(1);
     MemoInfos->appendPlainText(shown);
+    // The newest line stays in sight while a tool writes, whatever the user scrolled to.
+    MemoInfos->verticalScrollBar()->setValue(MemoInfos->verticalScrollBar()->maximum());
 }
 
 QString TFMain::UIBRestoreGetDatabaseName() const {

@@ -16,6 +16,7 @@ class QPushButton;
 class QToolButton;
 class TClickablePicture;
 class TFileNameEdit;
+class TPicture;
 class TIBDatabase;
 class TIBLocalDBSupport;
 class TIBTransaction;
@@ -33,7 +34,7 @@ public:
 
     // The controls, from top to bottom; each one's object name is its member name.
     QWidget* PanInfos;
-    QLabel* IATitle1;
+    TPicture* IATitle1;
     QToolButton* btnAdminSettings;
     QTextEdit* MemoEntete;
     QWidget* Panel1;
@@ -46,7 +47,7 @@ public:
     TFileNameEdit* edNomSauv;
     QCheckBox* cbFichierLocal;
     QWidget* Panel3;
-    QLabel* Image1;
+    TPicture* Image1;
     QWidget* Panel4;
     QPlainTextEdit* MemoInfos;
     QWidget* Panel5;

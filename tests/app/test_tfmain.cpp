@@ -1,5 +1,6 @@
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
+#include "app/picture.h"
 #include "app/tfmain.h"
 #include "driver/ibdatabase.h"
 #include "resources/u_restorestrings.h"
@@ -96,7 +97,7 @@ private slots:
         QTest::newRow("PanInfos") << "PanInfos"
                                   << "QWidget" << -1 << 96 << false;
         QTest::newRow("IATitle1") << "IATitle1"
-                                  << "QLabel" << -1 << -1 << false;
+                                  << "TPicture" << -1 << -1 << false;
         QTest::newRow("MemoEntete") << "MemoEntete"
                                     << "QTextEdit" << 450 << -1 << false;
         QTest::newRow("Panel1") << "Panel1"
@@ -120,7 +121,7 @@ private slots:
         QTest::newRow("Panel3") << "Panel3"
                                 << "QWidget" << -1 << -1 << false;
         QTest::newRow("Image1") << "Image1"
-                                << "QLabel" << 123 << -1 << false;
+                                << "TPicture" << 123 << -1 << false;
         QTest::newRow("Panel4") << "Panel4"
                                 << "QWidget" << -1 << -1 << false;
         QTest::newRow("MemoInfos") << "MemoInfos"
