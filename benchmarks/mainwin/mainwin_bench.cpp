@@ -1,0 +1,96 @@
+// Times one backup or one restore through the main window's own operations, as a user starts
+// them (the button, the confirmation answered Yes), and prints the seconds on standard output.
+//   mainwin_bench backup  <database> <backup file>
+//   mainwin_bench restore <database to check first, or ""> <new database> <backup file>
+// The database name decides the way, as in the program: a file of this computer is backed up
+// by the services, a host:path name by gbak; a restore uses the services only after a
+// successful check of the first database, gbak otherwise.
+// Two figures: the whole operation, and the operation without the half second the services'
+// progress window deliberately stays up (the same as the first for gbak).
+#include "app/filenameedit.h"
+#include "app/tfmain.h"
+#include "dbaccess/openandcheck.h"
+#include "dialogs/messagedialog.h"
+#include "driver/ibdatabase.h"
+#include "driver/standardinput.h"
+#include "ops/localdb/serviceprogresswindow.h"
+#include "ops/localdb/tiblocaldbsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    EnsureStandardInputIsNull();
+    const QStringList arguments = application.arguments();
+    const bool backup = arguments.value(1) == QLatin1String("backup");
+    if (!(backup && arguments.size() == 4) &&
+        !(arguments.value(1) == QLatin1String("restore") && arguments.size() == 5)) {
+        QTextStream(stderr) << "usage: mainwin_bench backup <database> <backup> | "
+                               "restore <checked database> <new database> <backup>\n";
+        return 2;
+    }
+
+    // The confirmation is answered Yes; any error message means the run failed.
+    bool failed = false;
+    MessageDialogHandler = [&failed](const QString& text, MessageKind kind, DialogButtons, QWidget*,
+                                     TextStyle) {
+        if (kind == MessageKind::Confirmation)
+            return DialogResult::Yes;
+        failed = true;
+        QTextStream(stderr) << text << '\n';
+        return DialogResult::Cancel;
+    };
+    openandcheck::LoginDialogHandler = [](const QString&, QString&, QString&, QString&, QWidget*) {
+        return false;
+    };
+    // The local database support's own confirmation (OK) and error boxes.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&failed] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->icon() == QMessageBox::Critical) {
+            failed = true;
+            QTextStream(stderr) << box->text() << '\n';
+        }
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        (ok ? ok : box->buttons().first())->click();
+    });
+    poll.start(1);
+
+    TFMain window;
+    bool progressWindow = false;
+    QObject::connect(window.UIBRestore, &TIBLocalDBSupport::progressWindowOpened,
+                     [&progressWindow](ServiceProgressWindow*) { progressWindow = true; });
+    window.edNomBase->setEditText(arguments[2]);
+    window.show(); // checks the database of the field
+    window.edNomBase->setEditText(backup ? arguments[2] : arguments[3]);
+    window.edNomSauv->setFileName(backup ? arguments[3] : arguments[4]);
+
+    QElapsedTimer clock;
+    clock.start();
+    (backup ? window.btnSauve : window.btnRestore)->click();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+
+    const QString last = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+    const QString ended =
+        backup ? QStringLiteral("Sauvegarde terminée.") : QStringLiteral("Restauration terminée.");
+    if (failed || last != ended) {
+        QTextStream(stderr) << window.MemoInfos->toPlainText() << '\n';
+        return 1;
+    }
+    const double hold = progressWindow ? TIBLocalDBSupport::CloseDelayMs / 1000.0 : 0.0;
+    QTextStream(stdout) << QString::number(seconds, 'f', 3) << ' ' << QString::number(seconds - hold, 'f', 3)
+                        << ' ' << (progressWindow ? "services" : "gbak") << '\n';
+    window.hide();
+    window.ibd_BASE->Close();
+    return 0;
+}
