@@ -1,7 +1,7 @@
 #include "ops/runcommand.h"
 
 #include "dialogs/formatargs.h"
-#include "ops/childwindow.h"
+#include "ops/childprocess.h"
 #include "resources/u_restorestrings.h"
 
 #include <QCoreApplication>
@@ -95,8 +95,8 @@ bool RunCommand(const QString& program, const QStringList& arguments, const QStr
 
     if (process.error() == QProcess::ReadError)
         return false;
-    // A child that crashed has no meaningful exit status; it certainly did not succeed.
-    if (process.exitStatus() == QProcess::CrashExit)
+    // A crashed child did not succeed, whatever its exit status reads as.
+    if (ChildCrashed(process))
         return false;
     return static_cast<qint32>(process.exitCode()) <= 0;
 }

@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
 QString helperProgram() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/gb_ops_childhelper");
+    return QStandardPaths::findExecutable(QStringLiteral("gb_ops_childhelper"),
+                                          {QCoreApplication::applicationDirPath()});
 }
 
 struct Run {
