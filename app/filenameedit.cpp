@@ -27,6 +27,7 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     if (icon.isNull())
         m_button->setText(QStringLiteral("..."));
 
+    setFocusPolicy(m_edit->focusPolicy());
     setFocusProxy(m_edit);
     connect(m_button, &QToolButton::clicked, this, &TFileNameEdit::browse);
     connect(m_edit, &QLineEdit::textChanged, this, &TFileNameEdit::fileNameChanged);

@@ -165,6 +165,14 @@ void TFMain::buildControls() {
     headerLayout->addWidget(MemoEntete);
     mainLayout->addWidget(PanInfos);
 
+    // Created before the rows it sits under: the settings file keeps the window's values in
+    // the order of its controls, and this one comes first there.
+    cbFichierLocal = static_cast<QCheckBox*>(
+        addControl(new QCheckBox(QStringLiteral("Fichier local"), this), "cbFichierLocal"));
+    cbFichierLocal->setFont(bold);
+    cbFichierLocal->setChecked(true);
+    cbFichierLocal->setToolTip(LocalFileHint);
+
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");
     Panel1->setFixedHeight(26);
@@ -228,11 +236,6 @@ void TFMain::buildControls() {
     backupRow->addWidget(edNomSauv, 1);
     mainLayout->addWidget(Panel2);
 
-    cbFichierLocal = static_cast<QCheckBox*>(
-        addControl(new QCheckBox(QStringLiteral("Fichier local"), this), "cbFichierLocal"));
-    cbFichierLocal->setFont(bold);
-    cbFichierLocal->setChecked(true);
-    cbFichierLocal->setToolTip(LocalFileHint);
     auto* localFileRow = new QHBoxLayout;
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
@@ -261,6 +264,7 @@ void TFMain::buildControls() {
     MemoInfos = static_cast<QPlainTextEdit*>(addControl(new QPlainTextEdit(Panel4), "MemoInfos"));
     MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoInfos->setAccessibleName(QStringLiteral("Journal"));
+    MemoInfos->setTabChangesFocus(true);
     // The log is enabled again during an operation while the panels around it are not: it
     // keeps the colours of an enabled log, so that the progress stays readable.
     QPalette logPalette = MemoInfos->palette();
@@ -335,6 +339,12 @@ void TFMain::buildControls() {
     OnFormInfoIni->setObjectName(QStringLiteral("OnFormInfoIni"));
     OnFormInfoIni->SaveEdits = {feTEdit, feTCheck, feTComboValue, feTComboBox, feTFileNameEdit};
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
+
+    // Keyboard order: top to bottom, as the window reads.
+    const QList<QWidget*> tabOrder{btnAdminSettings, edNomBase,  btnSelectBase, edNomSauv, cbFichierLocal,
+                                   MemoInfos,        btnRestore, btnSauve,      btnQuitter};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
     connect(edNomBase, &QComboBox::activated, this, &TFMain::edNomBaseCloseUp);
     connect(btnSelectBase, &QToolButton::clicked, this, &TFMain::btnSelectBaseClick);

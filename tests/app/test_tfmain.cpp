@@ -212,6 +212,21 @@ private slots:
         QCOMPARE(window.LabelBase->buddy(), window.edNomBase);
         QCOMPARE(window.Label1->buddy(), window.edNomSauv);
         QCOMPARE(window.edNomSauv->focusProxy(), window.edNomSauv->lineEdit());
+
+        // Tab goes from field to field, top to bottom.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.edNomBase->setFocus();
+        QStringList order;
+        for (int i = 0; i < 7; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            while (focused && focused->objectName().isEmpty())
+                focused = focused->parentWidget();
+            order << (focused ? focused->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "cbFichierLocal", "MemoInfos",
+                                     "btnRestore", "btnSauve"}));
         window.hide();
     }
 
