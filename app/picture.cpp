@@ -28,7 +28,11 @@ void TPicture::paintEvent(QPaintEvent*) {
         painter.drawPixmap(rect(), m_picture);
         return;
     }
-    const QSize size = m_picture.deviceIndependentSize().toSize();
+    // Centred at its own size; scaled down, keeping its proportions, when the window leaves
+    // it less room.
+    QSize size = m_picture.deviceIndependentSize().toSize();
+    if (size.width() > width() || size.height() > height())
+        size.scale(this->size(), Qt::KeepAspectRatio);
     const QPoint topLeft((width() - size.width()) / 2, (height() - size.height()) / 2);
     painter.drawPixmap(QRect(topLeft, size), m_picture);
 }

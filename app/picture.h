@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // A picture that only decorates: drawn the same whether its window is usable or locked
-// (a disabled label would grey it), centred, or stretched over the whole control.
+// (a disabled label would grey it), centred (smaller when the control is), or stretched over
+// the whole control.
 class TPicture : public QWidget {
     Q_OBJECT
 

@@ -131,25 +131,29 @@ void TFMain::buildControls() {
     headerPalette.setColor(QPalette::Base, HeaderColour);
     PanInfos->setPalette(headerPalette);
     auto* headerLayout = new QHBoxLayout(PanInfos);
-    headerLayout->setContentsMargins(8, 0, 0, 0);
+    headerLayout->setContentsMargins(4, 0, 0, 0);
     headerLayout->setSpacing(4);
+    // The title picture over the administrator settings button, in the room the text leaves.
+    auto* titleColumn = new QVBoxLayout;
+    titleColumn->setContentsMargins(0, 4, 0, 2);
+    titleColumn->setSpacing(0);
+    headerLayout->addLayout(titleColumn, 1);
 
     IATitle1 = static_cast<TPicture*>(addControl(new TPicture(PanInfos), "IATitle1"));
     IATitle1->setPicture(namedPicture(QStringLiteral("database")));
     IATitle1->setToolTip(QStringLiteral("tiatitle"));
-    IATitle1->setMinimumWidth(1);
-    headerLayout->addWidget(IATitle1);
+    IATitle1->setMinimumSize(1, 1);
+    IATitle1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    titleColumn->addWidget(IATitle1, 1);
 
     btnAdminSettings = static_cast<QToolButton*>(addControl(new QToolButton(PanInfos), "btnAdminSettings"));
     btnAdminSettings->setIcon(namedIcon(QStringLiteral("admin")));
-    btnAdminSettings->setIconSize(QSize(20, 20));
+    btnAdminSettings->setIconSize(QSize(16, 16));
     btnAdminSettings->setAutoRaise(true);
     btnAdminSettings->setCursor(Qt::PointingHandCursor);
     btnAdminSettings->setToolTip(QStringLiteral("Identifiants de l'administrateur des bases"));
     btnAdminSettings->setAccessibleName(QStringLiteral("Identifiants de l'administrateur"));
-    headerLayout->addWidget(btnAdminSettings, 0, Qt::AlignBottom);
-    headerLayout->addSpacing(4);
-    headerLayout->addStretch(1);
+    titleColumn->addWidget(btnAdminSettings, 0, Qt::AlignRight | Qt::AlignBottom);
 
     MemoEntete = static_cast<QTextEdit*>(addControl(new QTextEdit(PanInfos), "MemoEntete"));
     MemoEntete->setFixedWidth(450);
