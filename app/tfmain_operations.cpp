@@ -7,6 +7,7 @@
 #include "dialogs/comboaddunique.h"
 #include "dialogs/formatargs.h"
 #include "dialogs/messagedialog.h"
+#include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/gbakcommand.h"

@@ -1,6 +1,7 @@
 #include "dbaccess/identfb.h"
 
 #include "dbaccess/fblogindlg.h"
+#include "dialogs/trimmedtext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,16 +11,6 @@
 #include <memory>
 
 namespace {
-
-QString withoutControlsAtEnds(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // The owner, else the active window, else the program's main window.
 QWidget* referenceWindow(QWidget* owner) {
@@ -87,8 +78,8 @@ bool ShowLoginDialog(const QString& databaseName, QString& userName, QString& pa
 
     if (dialog->exec() != QDialog::Accepted)
         return false;
-    userName = withoutControlsAtEnds(dialog->UserName->text());
-    password = withoutControlsAtEnds(dialog->Password->text());
-    role = withoutControlsAtEnds(dialog->RoleName->text());
+    userName = TrimmedText(dialog->UserName->text());
+    password = TrimmedText(dialog->Password->text());
+    role = TrimmedText(dialog->RoleName->text());
     return true;
 }

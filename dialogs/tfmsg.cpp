@@ -24,6 +24,8 @@ namespace {
 constexpr int messageMinimumWidth = 286;
 constexpr int messageMinimumHeight = 20;
 constexpr int pictureSize = 32;
+// What the window needs around the message: the picture column, the margins and a frame.
+constexpr int messageWindowChrome = 32 + 14 + 14 + 18 + 24;
 
 QFont formFont() {
     QFont font(QStringLiteral("Tahoma"));
@@ -185,8 +187,24 @@ void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner) {
 
     lbMsg->setToolTip(gs_press_ctrl_c_to_copy_text);
 
-    const int lines = static_cast<int>(m_text.count(QLatin1Char('\n'))) + 1;
-    const int height = qMax(lines * QFontMetrics(lbMsg->font()).lineSpacing(), messageMinimumHeight);
+    const QFontMetrics metrics(lbMsg->font());
+    int widestLine = 0;
+    for (const QString& line : lbMsg->text().split(QLatin1Char('\n')))
+        widestLine = qMax(widestLine, metrics.horizontalAdvance(line));
+    QScreen* screen = FOwnerForm ? FOwnerForm->screen() : QGuiApplication::primaryScreen();
+    // Three quarters of the screen at most: wider still, the lines are too long to read.
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 - messageWindowChrome : widestLine;
+    int height = 0;
+    if (widestLine > room) {
+        // A line wider than the screen would push the buttons out of reach: only then is the
+        // text wrapped, at a width the screen can show.
+        lbMsg->setWordWrap(true);
+        lbMsg->setFixedWidth(qMax(room, messageMinimumWidth));
+        height = lbMsg->heightForWidth(lbMsg->width());
+    } else {
+        const int lines = static_cast<int>(m_text.count(QLatin1Char('\n'))) + 1;
+        height = qMax(lines * metrics.lineSpacing(), messageMinimumHeight);
+    }
     PanelMsg->setFixedHeight(height);
     // A short message sits level with the picture; a long one starts at its top.
     p_Msg->layout()->setAlignment(PanelMsg, height <= pictureSize ? Qt::AlignVCenter : Qt::AlignTop);

@@ -18,6 +18,3 @@ GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, cons
 // "<gbak>" -R O "<backup>" "<database>" -USER <user> -PASS <password> -V
 GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, const QString& database,
                                const QString& user, const QString& password);
-
-// text without the characters of codes 0 to 32 at both ends.
-QString TrimmedText(const QString& text);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -180,11 +181,9 @@ private slots:
 
         QTest::newRow("short") << "Court.";
         QTest::newRow("long single line")
-            << "La sauvegarde de la base C:\\Utilisateurs\\Famille\\Documents\\Lignorama\\Bases\\"
-               "Famille-Dupont-Durand.fdb dans le fichier C:\\Sauvegardes\\Famille.fbk est demandée.";
+            << "La sauvegarde de C:\\Bases\\Lignorama\\Famille.fdb est demandée.";
         QTest::newRow("long second line")
-            << "Titre\r\nUne deuxième ligne nettement plus longue que le minimum "
-               "de la zone du message, sans retour à la ligne automatique.";
+            << "Titre\r\nUne deuxième ligne plus longue que le minimum.";
     }
     void widthFollowsTheLongestLine() {
         QFETCH(QString, text);
@@ -197,6 +196,15 @@ private slots:
         QVERIFY(!form->lbMsg->wordWrap());
         if (longest < 286)
             QCOMPARE(form->lbMsg->width(), 286);
+    }
+
+    void lineTooWideForTheScreenIsWrapped() {
+        const QString line = QStringLiteral("Une ligne d'information très longue, ").repeated(20);
+        const auto form = openMessage(line + QStringLiteral("\r\nfin."), buttons({OK}));
+        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(form->lbMsg->wordWrap());
+        QVERIFY(form->width() <= workArea.width());
+        QVERIFY(form->PanelMsg->height() >= form->lbMsg->heightForWidth(form->lbMsg->width()));
     }
 
     void buttonsNeverCropped() {

@@ -1,3 +1,4 @@
+#include "dialogs/trimmedtext.h"
 #include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/newdatabaseguard.h"
