@@ -108,6 +108,8 @@ private:
     QWidget* addControl(QWidget* control, const char* name);
     void showError(const QString& text);
     bool confirm(const QString& text);
+    // Both operations refuse, with their message, a field left empty (as typed).
+    bool bothFieldsFilled(const QString& databaseText, const QString& backupText);
     void AddBaseToHistory();
     bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();

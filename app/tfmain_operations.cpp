@@ -69,6 +69,18 @@ bool TFMain::OpenLocalDatabase(const QString& name) {
                                 adminRights, this);
 }
 
+bool TFMain::bothFieldsFilled(const QString& databaseText, const QString& backupText) {
+    if (databaseText.isEmpty()) {
+        showError(rb_database_not_defined);
+        return false;
+    }
+    if (backupText.isEmpty()) {
+        showError(rb_save_file_not_defined);
+        return false;
+    }
+    return true;
+}
+
 void TFMain::clearLogForOperation() {
     MemoInfos->clear();
     // The lock disabled the log with everything else; it shows the progress, so it comes back.
@@ -78,14 +90,8 @@ void TFMain::clearLogForOperation() {
 void TFMain::btnSauveClick() {
     const QString databaseText = edNomBase->currentText();
     const QString backupText = edNomSauv->fileName();
-    if (databaseText.isEmpty()) {
-        showError(rb_database_not_defined);
+    if (!bothFieldsFilled(databaseText, backupText))
         return;
-    }
-    if (backupText.isEmpty()) {
-        showError(rb_save_file_not_defined);
-        return;
-    }
     if (!confirm(FormatArgs(rb_confirm_you_asked_database_saving, {databaseText, backupText})))
         return;
     AddBaseToHistory();
@@ -132,14 +138,8 @@ void TFMain::btnSauveClick() {
 void TFMain::btnRestoreClick() {
     const QString databaseText = edNomBase->currentText();
     const QString backupText = edNomSauv->fileName();
-    if (databaseText.isEmpty()) {
-        showError(rb_database_not_defined);
+    if (!bothFieldsFilled(databaseText, backupText))
         return;
-    }
-    if (backupText.isEmpty()) {
-        showError(rb_save_file_not_defined);
-        return;
-    }
     if (!platform::containsSeparator(databaseText, platform::nativePathStyle())) {
         showError(FormatArgs(rb_database_to_restore_must_be_in_you_home, {databaseText}) + rb_keep_you_data);
         return;
