@@ -2,6 +2,7 @@
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/translateunit.h"
 #include "app/tfmain.h"
+#include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
 #include "driver/standardinput.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     InstallMessageDialogHandlers();
 
     GardebaseApplication application(argc, argv);
+    // Every window of the program, messages and progress windows included, carries its icon.
+    QApplication::setWindowIcon(ProgramIcon());
     TranslateUnitFromEmbeddedPO(QStringLiteral("lclstrconsts"), QStringLiteral("fr"));
     // Read once now, so that no operation waits for the credential store.
     LoadAdminCredentials();
