@@ -112,7 +112,6 @@ void TFMain::buildControls() {
     setFont(windowFont);
     const QFont bold = boldFont(windowFont);
 
-    setWindowIcon(namedIcon(QStringLiteral("gardebase")));
     move(390, 186);
     resize(650, 488);
     setMinimumWidth(500);
