@@ -10,6 +10,7 @@
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,10 @@ using namespace u_restorestrings;
 
 namespace {
 
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
+
 const QString SavingWithGbak = QStringLiteral("Sauvegarde par Gbak.");
 const QString ErrorsWhileSaving = QStringLiteral("Erreurs au cours de la sauvegarde.");
 const QString SaveEnded = QStringLiteral("Sauvegarde terminée.");
@@ -40,23 +45,6 @@ QString server() {
 
 QString onServer(const QString& path) {
     return server() + QLatin1Char(':') + path;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString& folder) {
-    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    return files;
 }
 
 // Restores a backup with gbak into a new database; empty on success, else gbak's output.

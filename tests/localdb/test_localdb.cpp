@@ -8,6 +8,7 @@
 #include "settings/admincredentials.h"
 #include "tests/localdb/modalwatcher.h"
 #include "tests/support/fbfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QTest>
 
 namespace {
+
+using testfiles::filesIn;
+using testfiles::writeFile;
 
 const QString completionLine = QStringLiteral("gbak:adjusting the ONLINE and FORCED WRITES flags");
 const QString unattached = QStringLiteral("Cannot connect using an unattached database");
@@ -85,17 +89,6 @@ QString copyTruncated(const QString& source, const QString& target, double fract
     if (out.open(QIODevice::WriteOnly))
         out.write(in.read(qint64(in.size() * fraction)));
     return target;
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-// The files of a folder, hidden ones included.
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QString prefixFor(const QString& way) {

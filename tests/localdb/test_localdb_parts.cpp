@@ -2,6 +2,7 @@
 #include "ops/localdb/inprocessengine.h"
 #include "ops/localdb/restoretarget.h"
 #include "tests/support/fbfixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +14,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using testfiles::writeFile;
 
 } // namespace
 

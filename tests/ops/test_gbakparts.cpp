@@ -2,6 +2,7 @@
 #include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/newdatabaseguard.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,20 +11,9 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 } // namespace
 

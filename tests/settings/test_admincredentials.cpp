@@ -1,6 +1,7 @@
 #include "settings/admincredentials.h"
 #include "settings/adminsettingsdialog.h"
 #include "settings/usersettings.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +14,7 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using testfiles::readFile;
 
 QStringList g_messages;
 void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -78,7 +74,7 @@ private slots:
     void defaults() {
         QCOMPARE(AdminUserName(), "SYSDBA");
         QCOMPARE(AdminPassword(), "vortexpin");
-        QVERIFY(!readBytes(settingsPath()).contains("Administrateur"));
+        QVERIFY(!readFile(settingsPath()).contains("Administrateur"));
     }
 
     void changeAndReadBack_data() {
@@ -95,7 +91,7 @@ private slots:
         QCOMPARE(AdminPassword(), secret);
         const bool stored = AdminPasswordIsStored();
 
-        const QByteArray file = readBytes(settingsPath());
+        const QByteArray file = readFile(settingsPath());
         QVERIFY(file.contains("[Administrateur]\r\nUtilisateur=GARDIEN\r\n"));
         QVERIFY(!file.contains(secret.toUtf8()));
 
@@ -112,7 +108,7 @@ private slots:
         ResetAdminCredentials();
         QCOMPARE(AdminUserName(), "SYSDBA");
         QCOMPARE(AdminPassword(), "vortexpin");
-        QVERIFY(!readBytes(settingsPath()).contains("Administrateur"));
+        QVERIFY(!readFile(settingsPath()).contains("Administrateur"));
         restartProgram();
         QCOMPARE(AdminUserName(), "SYSDBA");
         QCOMPARE(AdminPassword(), "vortexpin");

@@ -1,4 +1,5 @@
 #include "settings/settingsfile.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,8 @@
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Reproduces a full disk: writing past `limit` bytes fails with EFBIG.
 class FileSizeLimit {
@@ -123,7 +114,7 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        writeBytes(m_path, content);
+        writeFile(m_path, content);
         const SettingsFile settings(m_path);
         QVERIFY(settings.loadProblem().isEmpty());
         QCOMPARE(settings.readString(section, key, QStringLiteral("défaut")), expected);
@@ -151,7 +142,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, integer);
         QFETCH(bool, boolean);
-        writeBytes(m_path, "[S]\r\n" + (stored.isNull() ? QByteArray() : "K" + stored.toUtf8() + "\r\n"));
+        writeFile(m_path, "[S]\r\n" + (stored.isNull() ? QByteArray() : "K" + stored.toUtf8() + "\r\n"));
         const SettingsFile settings(m_path);
         QCOMPARE(settings.readInteger(QStringLiteral("S"), QStringLiteral("K"), 42), integer);
         QCOMPARE(settings.readBool(QStringLiteral("S"), QStringLiteral("K"), true), boolean);
@@ -165,12 +156,12 @@ private slots:
         settings.writeBool(QStringLiteral("Autre"), QStringLiteral("Decoche"), false);
         // Rewriting a key keeps its place, whatever the case of its name.
         settings.writeString(QStringLiteral("fmain"), QStringLiteral("EDNOMSAUV"), QStringLiteral("b.fbk"));
-        QCOMPARE(readBytes(m_path), QByteArray("[FMain]\r\nedNomSauv=b.fbk\r\nFMain.Top=186\r\n\r\n"
-                                               "[Autre]\r\nCoche=1\r\nDecoche=0\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("[FMain]\r\nedNomSauv=b.fbk\r\nFMain.Top=186\r\n\r\n"
+                                              "[Autre]\r\nCoche=1\r\nDecoche=0\r\n"));
 
         settings.eraseSection(QStringLiteral("FMAIN"));
         settings.writeString(QStringLiteral("FMain"), QStringLiteral("X"), QStringLiteral("y"));
-        QCOMPARE(readBytes(m_path), QByteArray("[Autre]\r\nCoche=1\r\nDecoche=0\r\n\r\n[FMain]\r\nX=y\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("[Autre]\r\nCoche=1\r\nDecoche=0\r\n\r\n[FMain]\r\nX=y\r\n"));
         QVERIFY(settings.sectionExists(QStringLiteral("autre")));
         QVERIFY(settings.keyExists(QStringLiteral("Autre"), QStringLiteral("coche")));
         QVERIFY(!settings.keyExists(QStringLiteral("Autre"), QStringLiteral("X")));
@@ -179,10 +170,10 @@ private slots:
 
     void readFileWrittenBack() {
         // Comments stay where they were; empty lines and stray blanks do not.
-        writeBytes(m_path, "\r\n[A]\r\n; remarque\r\n  k = v  \r\n\r\n\r\n[B]\r\n");
+        writeFile(m_path, "\r\n[A]\r\n; remarque\r\n  k = v  \r\n\r\n\r\n[B]\r\n");
         SettingsFile settings(m_path);
         settings.writeString(QStringLiteral("B"), QStringLiteral("n"), QStringLiteral("1"));
-        QCOMPARE(readBytes(m_path), QByteArray("[A]\r\n; remarque\r\nk=v\r\n\r\n[B]\r\nn=1\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("[A]\r\n; remarque\r\nk=v\r\n\r\n[B]\r\nn=1\r\n"));
     }
 
     void byteOrderMark_data() {
@@ -195,8 +186,8 @@ private slots:
         QFETCH(int, encoding);
         const auto enc = QStringConverter::Encoding(encoding);
         QStringEncoder encoder(enc, QStringConverter::Flag::WriteBom);
-        writeBytes(m_path,
-                   encoder.encode(QStringLiteral("[Général]\r\nBase=C:\\Généalogie\\Famille.fdb\r\n")));
+        writeFile(m_path,
+                  encoder.encode(QStringLiteral("[Général]\r\nBase=C:\\Généalogie\\Famille.fdb\r\n")));
 
         SettingsFile settings(m_path);
         QVERIFY(settings.loadProblem().isEmpty());
@@ -205,12 +196,12 @@ private slots:
         settings.writeString(QStringLiteral("Général"), QStringLiteral("Ajout"), QStringLiteral("éà"));
 
         QStringEncoder expected(enc, QStringConverter::Flag::WriteBom);
-        QCOMPARE(readBytes(m_path), expected.encode(QStringLiteral(
-                                        "[Général]\r\nBase=C:\\Généalogie\\Famille.fdb\r\nAjout=éà\r\n")));
+        QCOMPARE(readFile(m_path), expected.encode(QStringLiteral(
+                                       "[Général]\r\nBase=C:\\Généalogie\\Famille.fdb\r\nAjout=éà\r\n")));
     }
 
     void undecodableFileGivesDefaults() {
-        writeBytes(m_path, "[G\xe9n\xe9ral]\r\nK=caf\xe9\r\n");
+        writeFile(m_path, "[G\xe9n\xe9ral]\r\nK=caf\xe9\r\n");
         SettingsFile settings(m_path);
         QVERIFY(!settings.loadProblem().isEmpty());
         QVERIFY(settings.sectionNames().isEmpty());
@@ -218,7 +209,7 @@ private slots:
                  "d");
         // Written back as plain UTF-8, without a mark.
         settings.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("é"));
-        QCOMPARE(readBytes(m_path), QByteArray("[S]\r\nK=\xc3\xa9\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("[S]\r\nK=\xc3\xa9\r\n"));
     }
 
     void valuesReadBackExactly_data() {
@@ -242,7 +233,7 @@ private slots:
             settings.writeString(QStringLiteral("S"), QStringLiteral("Valeur"), value);
             settings.writeString(QStringLiteral("S"), QStringLiteral("Suivante"), QStringLiteral("x"));
         }
-        const QByteArray bytes = readBytes(m_path);
+        const QByteArray bytes = readFile(m_path);
         QCOMPARE(bytes.count("\r\n"), 3); // the value holds no line break of its own
         QCOMPARE(bytes.contains("Valeur=" + value.toUtf8() + "\r\n"), storedAsIs);
         const SettingsFile settings(m_path);
@@ -252,26 +243,26 @@ private slots:
     }
 
     void readOnlyFileRefusesPlainWrites() {
-        writeBytes(m_path, "[S]\r\nK=ancien\r\n");
+        writeFile(m_path, "[S]\r\nK=ancien\r\n");
         QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup));
         SettingsFile settings(m_path);
         QVERIFY_THROWS_EXCEPTION(ESettingsWriteError, settings.writeString("S", "K", "nouveau"));
         QVERIFY_THROWS_EXCEPTION(ESettingsWriteError, settings.eraseSection("S"));
-        QCOMPARE(readBytes(m_path), QByteArray("[S]\r\nK=ancien\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("[S]\r\nK=ancien\r\n"));
         // The image keeps the changes, for a later flush.
         QVERIFY(!settings.sectionExists("S"));
     }
 
     void failedWriteLeavesOldFileIntact() {
         const QByteArray old = "[FMain]\r\nedNomSauv=C:\\Bases\\backup\\Famille.FBK\r\n";
-        writeBytes(m_path, old);
+        writeFile(m_path, old);
         SettingsFile settings(m_path);
         {
             const FileSizeLimit limit(256);
             QVERIFY_THROWS_EXCEPTION(ESettingsWriteError,
                                      settings.writeString("FMain", "MemoInfos", QString(4000, u'x')));
         }
-        QCOMPARE(readBytes(m_path), old);
+        QCOMPARE(readFile(m_path), old);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"user_config.ini"}));
     }
 
@@ -294,7 +285,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("nouveau/dossier/user_config.ini"));
         SettingsFile settings(path);
         settings.writeString("S", "K", "v");
-        QCOMPARE(readBytes(path), QByteArray("[S]\r\nK=v\r\n"));
+        QCOMPARE(readFile(path), QByteArray("[S]\r\nK=v\r\n"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "settings/usersettings.h"
 
 #include "platform/fileattributes.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,18 +11,8 @@
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 } // namespace
 
@@ -104,12 +95,12 @@ private slots:
         const QString created = settings->readString("parametres", "creation ini", QString());
         QVERIFY(created.startsWith(QStringLiteral("le ")));
         QCOMPARE(settings->readString("parametres", "lancement", QString()), created);
-        QCOMPARE(readBytes(settingsPath()),
+        QCOMPARE(readFile(settingsPath()),
                  ("[parametres]\r\ncreation ini=" + created + "\r\nlancement=" + created + "\r\n").toUtf8());
     }
 
     void seedingFromBesideTheProgram() {
-        writeBytes(
+        writeFile(
             path("programmes/user_config.ini"),
             "[FMain]\r\nedNomSauv=C:\\Bases\\x.FBK\r\n\r\n[parametres]\r\ncreation ini=le 01/01/2020\r\n");
         QVERIFY(QFile::setPermissions(path("programmes/user_config.ini"), QFile::ReadOwner));
@@ -121,16 +112,16 @@ private slots:
         // The copy is the user's own: later writes reach it.
         QVERIFY(!platform::isReadOnly(settingsPath()));
         WriteSettingString("FMain", "cbFichierLocal", "1");
-        QVERIFY(readBytes(settingsPath()).contains("cbFichierLocal=1"));
-        QCOMPARE(readBytes(path("programmes/user_config.ini")).count("lancement"), 0);
+        QVERIFY(readFile(settingsPath()).contains("cbFichierLocal=1"));
+        QCOMPARE(readFile(path("programmes/user_config.ini")).count("lancement"), 0);
     }
 
     void secondOpenDoesNotTouchTheFile() {
         SettingsFile* first = OpenUserSettings();
         const QByteArray changed = "[Ailleurs]\r\nK=1\r\n\r\n[parametres]\r\ncreation ini=le 01/01/2020\r\n";
-        writeBytes(settingsPath(), changed);
+        writeFile(settingsPath(), changed);
         QCOMPARE(OpenUserSettings(), first);
-        QCOMPARE(readBytes(settingsPath()), changed);
+        QCOMPARE(readFile(settingsPath()), changed);
 
         // After a release the file is read again and "lancement" written again.
         ReleaseUserSettings();
@@ -139,7 +130,7 @@ private slots:
         QCOMPARE(again->readInteger("Ailleurs", "K", 0), 1);
         QCOMPARE(again->readString("parametres", "creation ini", QString()), "le 01/01/2020");
         QVERIFY(again->keyExists("parametres", "lancement"));
-        QVERIFY(readBytes(settingsPath()).contains("lancement=le "));
+        QVERIFY(readFile(settingsPath()).contains("lancement=le "));
     }
 
     void routinesWhileReleased() {
@@ -155,14 +146,14 @@ private slots:
         QCOMPARE(value, "d");
 
         ReleaseUserSettings();
-        const QByteArray before = readBytes(settingsPath());
+        const QByteArray before = readFile(settingsPath());
         QCOMPARE(ReadSettingInteger("S", "N", 5), 0);
         value = QStringLiteral("avant");
         ReadSettingString("S", "T", "d", value);
         QCOMPARE(value, "avant");
         WriteSettingString("S", "T", "autre");
         WriteSettingInteger("S", "N", 9);
-        QCOMPARE(readBytes(settingsPath()), before);
+        QCOMPARE(readFile(settingsPath()), before);
         QCOMPARE(UserSettings(), nullptr);
     }
 
@@ -186,7 +177,7 @@ private slots:
         QFETCH(QByteArray, section);
         QFETCH(QStringList, expected);
         QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
-        writeBytes(settingsPath(), "[edNomBase]\r\n" + section);
+        writeFile(settingsPath(), "[edNomBase]\r\n" + section);
         QStringList list{QStringLiteral("du registre")};
         QVERIFY(ReadSettingsList(OpenUserSettings(), "EDNOMBASE", list));
         QCOMPARE(list, expected);
@@ -201,7 +192,7 @@ private slots:
 
     void damagedCountDoesNotHang() {
         QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
-        writeBytes(settingsPath(), "[edNomBase]\r\nL1=a\r\nCount=2000000000\r\n");
+        writeFile(settingsPath(), "[edNomBase]\r\nL1=a\r\nCount=2000000000\r\n");
         QStringList list;
         QElapsedTimer timer;
         timer.start();
@@ -216,14 +207,14 @@ private slots:
         settings->writeString("edNomBase", "L7", "ancienne");
         WriteSettingsList(settings, "edNomBase", {"C:\\a.fdb", "", "serveur:/b.fdb"});
         QCOMPARE(settings->keyNames("edNomBase"), QStringList({"L1", "L2", "L3", "Count"}));
-        QVERIFY(readBytes(settingsPath())
+        QVERIFY(readFile(settingsPath())
                     .endsWith("[edNomBase]\r\nL1=C:\\a.fdb\r\nL2=\r\nL3=serveur:/b.fdb\r\nCount=3\r\n"));
         QStringList back;
         QVERIFY(ReadSettingsList(settings, "edNomBase", back));
         QCOMPARE(back, QStringList({"C:\\a.fdb", "", "serveur:/b.fdb"}));
 
         WriteSettingsList(settings, "edNomBase", {});
-        QVERIFY(readBytes(settingsPath()).endsWith("[edNomBase]\r\nCount=0\r\n"));
+        QVERIFY(readFile(settingsPath()).endsWith("[edNomBase]\r\nCount=0\r\n"));
     }
 
     void flushClearsReadOnly() {
@@ -231,22 +222,22 @@ private slots:
         QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
         QVERIFY(platform::isReadOnly(settingsPath()));
         QVERIFY_THROWS_EXCEPTION(ESettingsWriteError, WriteSettingString("FMain", "edNomSauv", "x.fbk"));
-        QVERIFY(!readBytes(settingsPath()).contains("edNomSauv"));
+        QVERIFY(!readFile(settingsPath()).contains("edNomSauv"));
 
         QVERIFY(FlushUserSettings(settings));
         QVERIFY(!platform::isReadOnly(settingsPath()));
-        QVERIFY(readBytes(settingsPath()).contains("edNomSauv=x.fbk"));
+        QVERIFY(readFile(settingsPath()).contains("edNomSauv=x.fbk"));
         QVERIFY(!FlushUserSettings(nullptr));
     }
 
     void readOnlyFileStillOpens() {
         QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
-        writeBytes(settingsPath(), "[FMain]\r\nedNomSauv=x.fbk\r\n");
+        writeFile(settingsPath(), "[FMain]\r\nedNomSauv=x.fbk\r\n");
         QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
         SettingsFile* settings = OpenUserSettings();
         QCOMPARE(settings->readString("FMain", "edNomSauv", QString()), "x.fbk");
         QVERIFY(settings->keyExists("parametres", "lancement"));
-        QCOMPARE(readBytes(settingsPath()), QByteArray("[FMain]\r\nedNomSauv=x.fbk\r\n"));
+        QCOMPARE(readFile(settingsPath()), QByteArray("[FMain]\r\nedNomSauv=x.fbk\r\n"));
     }
 
     void failingFlushReturnsFalse() {
@@ -260,11 +251,11 @@ private slots:
     void undecodableFileIsKeptAside() {
         QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
         const QByteArray latin1 = "[FMain]\r\nedNomSauv=C:\\G\xe9n\xe9\\x.FBK\r\n";
-        writeBytes(settingsPath(), latin1);
+        writeFile(settingsPath(), latin1);
         SettingsFile* settings = OpenUserSettings();
         QCOMPARE(settings->readString("FMain", "edNomSauv", "défaut"), "défaut");
         QVERIFY(settings->keyExists("parametres", "lancement"));
-        QCOMPARE(readBytes(settingsPath() + QStringLiteral(".illisible")), latin1);
+        QCOMPARE(readFile(settingsPath() + QStringLiteral(".illisible")), latin1);
     }
 };
 
