@@ -10,9 +10,13 @@
 #include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
+#include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
+#include "ops/localdb/backupheader.h"
+#include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
+#include "ops/operationchecks.h"
 #include "ops/serviceoutcome.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
@@ -45,6 +49,21 @@ template <typename Step> bool runProtected(Step step, QString& errorText) {
         errorText = QString::fromLocal8Bit(error.what());
     }
     return false;
+}
+
+// A warning line above a confirmation's text.
+QString withWarning(const QString& warning, const QString& question) {
+    return warning.isEmpty() ? question : warning + QStringLiteral("\r\n\r\n") + question;
+}
+
+QString absoluteFile(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// The folder a backup goes into: its folder part, or the current folder for a bare file name.
+QString backupFolderFor(const QString& backup) {
+    const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
+    return folder.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : folder;
 }
 
 } // namespace
@@ -92,23 +111,36 @@ void TFMain::btnSauveClick() {
     const QString backupText = edNomSauv->fileName();
     if (!bothFieldsFilled(databaseText, backupText))
         return;
-    if (!confirm(FormatArgs(rb_confirm_you_asked_database_saving, {databaseText, backupText})))
+    const QString name = TrimmedText(databaseText);
+    const QString backup = TrimmedText(backupText);
+    if (const QString refusal = operationchecks::backupRefusal(name, backup); !refusal.isEmpty()) {
+        showError(refusal);
+        return;
+    }
+    if (!confirm(withWarning(operationchecks::replacedBackupWarning(backup, name),
+                             FormatArgs(rb_confirm_you_asked_database_saving, {databaseText, backupText}))))
         return;
     AddBaseToHistory();
 
     const OperationLock lock(*this);
     clearLogForOperation();
-    const QString name = TrimmedText(databaseText);
     ibd_BASE->setDatabaseName(name);
-    const QString backup = TrimmedText(backupText);
-    const auto log = [this](const QString& line) { AppendLog(line); };
+    // The engine resolves a relative name against its own working folder: the tools get the
+    // full path, which also lets the previous backup be kept until the new one is complete.
+    const QString written = absoluteFile(backup);
+    const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
+    const QString folder = backupFolderFor(backup);
+    if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
+        return;
+    }
+    restoretarget::removeLeftoversBeside(written);
+    if (!BackupReplacement(written).possible()) {
+        showError(FormatArgs(rb_cannot_create_file_in_save_directory, {folder}));
+        return;
+    }
 
-    if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
-        const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
-        if (!QFileInfo(folder).isDir() && (folder.isEmpty() || !QDir().mkpath(folder))) {
-            showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
-            return;
-        }
+    if (throughService) {
         // The component writes a backup on this computer beside the previous one and replaces
         // it only once complete; it shows its own errors and returns normally, so its progress
         // window tells whether the backup was made.
@@ -117,7 +149,7 @@ void TFMain::btnSauveClick() {
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
-                UIBRestore->SaveDatabase(backup);
+                UIBRestore->SaveDatabase(written);
             },
             errorText);
         if (!ran) {
@@ -128,7 +160,12 @@ void TFMain::btnSauveClick() {
             AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             return;
         }
-    } else if (!BackupWithGbak(name, backup, log)) {
+    } else if (!BackupWithGbak(name, backup, [this](const QString& line) { AppendLog(line); })) {
+        AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        return;
+    }
+    // A tool that ends without error may still have written no usable backup.
+    if (!backupheader::isGbakBackupFile(written)) {
         AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         return;
     }
@@ -145,9 +182,15 @@ void TFMain::btnRestoreClick() {
         return;
     }
     // The restore works on the name without its surrounding blanks: that one must not exist
-    // either, or "-R O" would overwrite it.
+    // either.
     if (fileExists(databaseText) || fileExists(TrimmedText(databaseText))) {
-        showError(FormatArgs(rb_database_to_restore_must_not_exist, {databaseText}) + rb_keep_you_data);
+        showError(restoretarget::databaseExistsMessage(databaseText));
+        return;
+    }
+    const QString backup = TrimmedText(backupText);
+    const QString name = TrimmedText(databaseText);
+    if (const QString refusal = operationchecks::restoreRefusal(backup, name); !refusal.isEmpty()) {
+        showError(refusal);
         return;
     }
     if (!confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
@@ -156,13 +199,18 @@ void TFMain::btnRestoreClick() {
     const OperationLock lock(*this);
     AddBaseToHistory();
     clearLogForOperation();
-    const QString backup = TrimmedText(backupText);
     UIBRestore->setDatabase(ibd_BASE);
-    const QString name = TrimmedText(databaseText);
     if (ibd_BASE->Connected())
         ibd_BASE->Close();
     ibd_BASE->setDatabaseName(name);
     UIBRestore->setDatabaseName(name);
+    restoretarget::removeLeftoversBeside(name);
+    // The file may have appeared while the confirmation was open.
+    if (fileExists(name)) {
+        showError(restoretarget::databaseExistsMessage(databaseText));
+        AppendLog(rb_restore_not_made);
+        return;
+    }
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives
@@ -180,13 +228,22 @@ void TFMain::btnRestoreClick() {
             AppendLog(rb_errors_while_restoring);
             return;
         case ServiceOutcome::NotRun:
-            // Cancelled by the user, or refused with the component's own message: nothing
-            // was restored, so nothing is reported as done.
+            // Cancelled by the user, or refused with the component's own message.
+            AppendLog(rb_restore_not_made);
             return;
         }
-    } else if (!RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
-        AppendLog(rb_errors_while_restoring);
-        return;
+    } else {
+        switch (RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
+        case GbakRestoreResult::Restored:
+            break;
+        case GbakRestoreResult::TargetExists:
+            AppendLog(rb_errors_while_restoring);
+            showError(restoretarget::databaseExistsMessage(databaseText));
+            return;
+        case GbakRestoreResult::Failed:
+            AppendLog(rb_errors_while_restoring);
+            return;
+        }
     }
     AppendLog(rb_restore_ended);
 }

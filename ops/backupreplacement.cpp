@@ -1,9 +1,11 @@
 #include "ops/backupreplacement.h"
 
+#include "ops/localdb/backupheader.h"
+#include "ops/localdb/restoretarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -16,27 +18,26 @@ std::filesystem::path nativePath(const QString& path) {
                                                static_cast<std::size_t>(utf8.size())));
 }
 
-// A name of our own beside the backup, free at the time of asking. The file is not kept:
-// the tool creates it with the permissions it would give the backup.
+// A name of our own beside the backup, once a file of that name could be created there. The
+// file is not kept: the tool creates it with the permissions it would give the backup.
 QString freeNameBeside(const QString& backupFile) {
-    const QFileInfo info(backupFile);
-    QTemporaryFile probe(info.absolutePath() + QLatin1Char('/') + info.fileName() +
-                         QStringLiteral(".XXXXXX.tmp"));
-    probe.setAutoRemove(false);
-    if (!probe.open())
+    const QString name = restoretarget::temporaryNameBeside(QDir::toNativeSeparators(backupFile));
+    QFile probe(name);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return QString();
-    const QString name = probe.fileName();
     probe.close();
-    QFile::remove(name);
-    return QDir::toNativeSeparators(name);
+    probe.remove();
+    return name;
 }
 
 } // namespace
 
 BackupReplacement::BackupReplacement(const QString& backupFile) : m_target(backupFile) {
     const QFileInfo info(backupFile);
-    if (!backupFile.isEmpty() && info.absoluteDir().exists() && !info.isDir())
-        m_temporary = freeNameBeside(backupFile);
+    if (!backupFile.isEmpty() && info.absoluteDir().exists() && !info.isDir()) {
+        m_temporary = freeNameBeside(info.absoluteFilePath());
+        m_refused = m_temporary.isEmpty();
+    }
 }
 
 BackupReplacement::~BackupReplacement() {
@@ -45,9 +46,9 @@ BackupReplacement::~BackupReplacement() {
 
 bool BackupReplacement::commit() {
     if (m_temporary.isEmpty())
-        return true;
-    if (!QFileInfo(m_temporary).isFile()) {
-        m_temporary.clear();
+        return !m_refused;
+    if (!backupheader::isGbakBackupFile(m_temporary)) {
+        discard();
         return false;
     }
     // Replaces an existing backup atomically (rename(2), MoveFileEx with REPLACE_EXISTING).

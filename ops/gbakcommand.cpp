@@ -34,9 +34,9 @@ GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, c
                                const QString& user, const QString& password) {
     GbakCommand command;
     command.program = gbak;
-    // "-R O": recreate the database, overwriting; the target is known not to exist.
-    command.arguments = {QStringLiteral("-R"),
-                         QStringLiteral("O"),
+    // "-C": create the database; gbak refuses when it exists, wherever it lives, so a restore
+    // never replaces a database, even one that this computer cannot see.
+    command.arguments = {QStringLiteral("-C"),
                          backupFile,
                          database,
                          QStringLiteral("-USER"),
@@ -45,8 +45,7 @@ GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, c
                          password,
                          QStringLiteral("-V")};
     command.commandLine = QStringList{quoted(gbak),
-                                      QStringLiteral("-R"),
-                                      QStringLiteral("O"),
+                                      QStringLiteral("-C"),
                                       quoted(backupFile),
                                       quoted(database),
                                       QStringLiteral("-USER"),

@@ -15,6 +15,6 @@ struct GbakCommand {
 GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, const QString& backupFile,
                               const QString& user, const QString& password);
 
-// "<gbak>" -R O "<backup>" "<database>" -USER <user> -PASS <password> -V
+// "<gbak>" -C "<backup>" "<database>" -USER <user> -PASS <password> -V
 GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, const QString& database,
                                const QString& user, const QString& password);

@@ -3,6 +3,7 @@
 #include "ops/backupreplacement.h"
 #include "ops/findgbak.h"
 #include "ops/gbakcommand.h"
+#include "ops/localdb/restoretarget.h"
 #include "ops/newdatabaseguard.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
@@ -22,22 +23,34 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     };
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
+    if (!replacement.possible())
+        return false;
     if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed)) {
         replacement.discard();
         return false;
     }
-    return replacement.commit();
+    if (!replacement.commit()) {
+        log(u_restorestrings::rb_backup_not_complete);
+        return false;
+    }
+    return true;
 }
 
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log) {
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database,
+                                  const LogLineProc& log) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();
     const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
     NewDatabaseGuard guard(database);
-    if (!RunCommand(command.program, command.arguments, command.commandLine, password, log)) {
-        guard.discardPartialDatabase();
-        return false;
-    }
-    return true;
+    QStringList output;
+    const LogLineProc logAndKeep = [&](const QString& line) {
+        output << line;
+        log(line);
+    };
+    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndKeep))
+        return GbakRestoreResult::Restored;
+    guard.discardPartialDatabase();
+    return restoretarget::isDatabaseExistsRefusal(output) ? GbakRestoreResult::TargetExists
+                                                          : GbakRestoreResult::Failed;
 }

@@ -9,9 +9,16 @@
 // whether gbak succeeded. The caller logs the final line.
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
-// complete (see BackupReplacement).
+// complete (see BackupReplacement); the caller has checked that the replacement is possible.
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log);
 
-// Logs "Restauration par Gbak.". A failed restore into a file on this computer leaves no
-// partial database behind (see NewDatabaseGuard).
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log);
+enum class GbakRestoreResult {
+    Restored,
+    Failed,
+    TargetExists, // the server refused to create a database that exists: nothing was touched
+};
+
+// Logs "Restauration par Gbak.". gbak creates the database and refuses one that exists. A
+// failed restore into a file on this computer leaves no partial database behind (see
+// NewDatabaseGuard).
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log);

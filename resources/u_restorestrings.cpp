@@ -61,4 +61,27 @@ const QString rb_restore_ended = QStringLiteral("Restauration terminée.");
 
 const QString rb_execute_command = QStringLiteral("Exécution commande: @ARG");
 
+const QString rb_cannot_save_into_the_database = QStringLiteral(
+    "Opération impossible, le fichier de sauvegarde\r\n@ARG\r\nest le fichier de la base de données "
+    "elle-même.\r\nChoisissez un autre fichier de sauvegarde.");
+const QString rb_cannot_restore_onto_the_backup = QStringLiteral(
+    "Opération impossible, la base à restaurer\r\n@ARG\r\nest le fichier de sauvegarde lui-même.\r\n"
+    "Choisissez un autre nom pour la base.");
+const QString rb_database_name_too_long = QStringLiteral(
+    "Opération impossible, le nom de la base\r\n@ARG\r\nest trop long : une sauvegarde n'en garde que "
+    "255 octets et ne pourrait pas être restaurée.");
+const QString rb_restore_path_too_long = QStringLiteral(
+    "Opération impossible, le chemin de la base à restaurer\r\n@ARG\r\nest trop long : Firebird "
+    "n'accepte pas plus de 255 octets.");
+const QString rb_cannot_create_file_in_save_directory = QStringLiteral(
+    "Opération impossible, aucun fichier ne peut être créé dans le répertoire de sauvegarde\r\n@ARG\r\n"
+    "La sauvegarde existante n'a pas été modifiée.");
+const QString rb_backup_not_complete = QStringLiteral(
+    "Le fichier écrit n'est pas une sauvegarde complète : la sauvegarde précédente est conservée.");
+const QString rb_file_holds_backup_of_database =
+    QStringLiteral("Attention : ce fichier contient la sauvegarde de la base @ARG.");
+const QString rb_file_is_not_a_backup =
+    QStringLiteral("Attention : ce fichier n'est pas une sauvegarde de base de données.");
+const QString rb_restore_not_made = QStringLiteral("La restauration n'a pas été effectuée.");
+
 } // namespace u_restorestrings

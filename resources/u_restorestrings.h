@@ -24,6 +24,17 @@ extern const QString rb_restore_ended;
 
 extern const QString rb_execute_command;
 
+// Refusals and warnings that keep a database or a backup from being lost.
+extern const QString rb_cannot_save_into_the_database;
+extern const QString rb_cannot_restore_onto_the_backup;
+extern const QString rb_database_name_too_long;
+extern const QString rb_restore_path_too_long;
+extern const QString rb_cannot_create_file_in_save_directory;
+extern const QString rb_backup_not_complete;
+extern const QString rb_file_holds_backup_of_database;
+extern const QString rb_file_is_not_a_backup;
+extern const QString rb_restore_not_made;
+
 } // namespace u_restorestrings
 
 // Log lines of the backup that are plain constants rather than texts of the table.

@@ -1,18 +1,13 @@
 #include "ops/localdb/emptydbarchive.h"
 
+#include "ops/localdb/backupheader.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 namespace emptydbarchive {
 
 namespace {
-
-// gbak writes a backup record (0), then the backup format attribute (2) with
-// its length (4) and the format version, little-endian (10 for Firebird 3).
-constexpr char backupRecord = 0;
-constexpr char formatAttribute = 2;
-constexpr char formatLength = 4;
-constexpr quint32 highestFormatVersion = 255;
 
 // isql's own commands, which are not SQL the server runs.
 bool isIsqlCommand(const QString& statement) {
@@ -27,15 +22,7 @@ bool isIsqlCommand(const QString& statement) {
 } // namespace
 
 bool isGbakBackupFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(7);
-    if (head.size() < 7 || head[0] != backupRecord || head[1] != formatAttribute || head[2] != formatLength)
-        return false;
-    const quint32 version =
-        quint8(head[3]) | quint8(head[4]) << 8 | quint8(head[5]) << 16 | quint32(quint8(head[6])) << 24;
-    return version >= 1 && version <= highestFormatVersion;
+    return backupheader::isGbakBackupFile(path);
 }
 
 QStringList splitSqlScript(const QString& script) {

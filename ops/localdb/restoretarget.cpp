@@ -1,13 +1,18 @@
 #include "ops/localdb/restoretarget.h"
 
+#include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "platform/pathstyle.h"
+#include "resources/u_restorestrings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -17,6 +22,7 @@ namespace restoretarget {
 namespace {
 
 constexpr qint64 iscAlreadyOpened = 335545107; // another engine instance holds the file
+constexpr const char* temporaryMark = ".en-cours-";
 
 std::filesystem::path nativePath(const QString& path) {
     const QByteArray utf8 = path.toUtf8();
@@ -51,10 +57,29 @@ QString temporaryNameBeside(const QString& target) {
     const QString folder = platform::folderPart(target, platform::nativePathStyle());
     const QString name = target.mid(folder.size());
     for (;;) {
-        const QString candidate = folder + QLatin1Char('.') + name + QStringLiteral(".en-cours-") +
+        const QString candidate = folder + QLatin1Char('.') + name + QLatin1String(temporaryMark) +
                                   QString::number(QRandomGenerator::global()->generate(), 36);
         if (!QFileInfo::exists(candidate))
             return candidate;
+    }
+}
+
+void removeLeftoversBeside(const QString& target) {
+    const platform::PathStyle style = platform::nativePathStyle();
+    if (!platform::isLocalDatabasePath(target, style))
+        return;
+    const QString folder = platform::folderPart(target, style);
+    const QString name = target.mid(folder.size());
+    if (name.isEmpty())
+        return;
+    // Exactly the names that temporaryNameBeside gives: a 32-bit number in base 36.
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(
+        QLatin1Char('.') + QRegularExpression::escape(name) +
+        QRegularExpression::escape(QLatin1String(temporaryMark)) + QStringLiteral("[0-9a-z]{1,7}")));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (ours.match(entry.fileName()).hasMatch() && !entry.isSymLink())
+            QFile::remove(entry.filePath());
     }
 }
 
@@ -112,6 +137,35 @@ QString putInPlace(const QString& temporary, const QString& target) {
         return QString();
     return QStringLiteral("Impossible de remplacer la base de données\r\n%1\r\npar la base restaurée : %2")
         .arg(target, QString::fromLocal8Bit(error.message().c_str()));
+}
+
+QString putInPlaceOfNothing(const QString& temporary, const QString& target) {
+    if (QFileInfo::exists(target))
+        return databaseExistsMessage(target);
+    // QFile::rename never replaces an existing file (renameat2 with RENAME_NOREPLACE, or a
+    // link, here; MoveFileEx without REPLACE_EXISTING on Windows).
+    QFile file(temporary);
+    if (file.rename(target))
+        return QString();
+    if (QFileInfo::exists(target))
+        return databaseExistsMessage(target);
+    return QStringLiteral("Impossible de donner son nom à la base restaurée\r\n%1\r\n%2")
+        .arg(target, file.errorString());
+}
+
+bool isDatabaseExistsRefusal(const QStringList& output) {
+    // "database <name> already exists.  To replace it, use the -REP switch"
+    static const QRegularExpression refusal(QStringLiteral("already exists\\..*-REP"));
+    for (const QString& text : output) {
+        if (refusal.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QString databaseExistsMessage(const QString& database) {
+    return FormatArgs(u_restorestrings::rb_database_to_restore_must_not_exist, {database}) +
+           u_restorestrings::rb_keep_you_data;
 }
 
 } // namespace restoretarget

@@ -14,8 +14,13 @@ namespace restoretarget {
 // stops before it while the service still reports no error.
 inline constexpr const char* CompletionLine = "gbak:adjusting the ONLINE and FORCED WRITES flags";
 
-// A name for the temporary file in the target's folder that no file has yet.
+// A name for the temporary file in the target's folder that no file has yet:
+// ".<target's file name>.en-cours-<random>".
 QString temporaryNameBeside(const QString& target);
+
+// Removes the temporary files beside target that an earlier run named for it and
+// left behind when it was killed; no other file is touched.
+void removeLeftoversBeside(const QString& target);
 
 // Empty when nobody uses the database file at path (or it is no database at all);
 // otherwise why it cannot be replaced now. `params` are the attachment's
@@ -31,5 +36,18 @@ QString restoredDatabaseProblem(const QString& databaseName, const QStringList& 
 // it exists). Empty on success, otherwise the reason; the temporary file is then
 // still there.
 QString putInPlace(const QString& temporary, const QString& target);
+
+// Puts the restored file under the target's name only if no file has that name
+// (a restore never replaces a database). Empty on success, otherwise the reason;
+// the temporary file is then still there.
+QString putInPlaceOfNothing(const QString& temporary, const QString& target);
+
+// Whether a restore's output (gbak's lines, or the service's error) is the
+// refusal of a server to create a database that already exists.
+bool isDatabaseExistsRefusal(const QStringList& output);
+
+// "Opération impossible, la base existe. ..." for the target, then the advice
+// to keep the data.
+QString databaseExistsMessage(const QString& database);
 
 } // namespace restoretarget

@@ -4,6 +4,7 @@
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
+#include "ops/localdb/backupheader.h"
 #include "ops/localdb/emptydbarchive.h"
 #include "ops/localdb/iblocalerrors.h"
 #include "ops/localdb/inprocessengine.h"
@@ -13,6 +14,7 @@
 #include "ops/localdb/servicerunner.h"
 #include "platform/pathstyle.h"
 #include "platform/systemfolders.h"
+#include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
 #include <QApplication>
@@ -219,7 +221,7 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, std::function<void(
 }
 
 QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString& databaseName,
-                                       const ServiceLocation& location) {
+                                       const ServiceLocation& location, bool replace) {
     // A truncated backup makes the in-process engine ask for the next volume on
     // standard input: it must find end of file there, not wait for an answer.
     EnsureStandardInputIsNull();
@@ -235,20 +237,31 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
             return inUse;
         }
     }
+    if (targetExisted && !replace) {
+        const QString exists = restoretarget::databaseExistsMessage(databaseName);
+        showError(exists);
+        return exists;
+    }
     RestoreRequest request;
     request.backupFile = backupFile;
     request.databasePath = onThisComputer ? restoretarget::temporaryNameBeside(target) : target;
+    if (!replace)
+        request.options = 0; // the server refuses to restore over a database that exists
 
     auto conclude = [&](const QString& serviceError, const QStringList& lines) {
         // The user knows the database by its own name, not by the temporary one.
         QString problem = QString(serviceError).replace(request.databasePath, target);
+        if (restoretarget::isDatabaseExistsRefusal({problem}))
+            problem = restoretarget::databaseExistsMessage(databaseName);
         if (problem.isEmpty()) {
             problem = restoretarget::restoredDatabaseProblem(
                 onThisComputer ? request.databasePath : databaseName, attachmentParams(), lines);
         }
         if (onThisComputer) {
-            if (problem.isEmpty())
-                problem = restoretarget::putInPlace(request.databasePath, target);
+            if (problem.isEmpty()) {
+                problem = replace ? restoretarget::putInPlace(request.databasePath, target)
+                                  : restoretarget::putInPlaceOfNothing(request.databasePath, target);
+            }
             if (!problem.isEmpty()) {
                 QFile::remove(request.databasePath);
                 if (targetExisted)
@@ -282,6 +295,9 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
         // The user knows the file by its own name, not by the temporary one.
         QString problem = QString(serviceError).replace(request.backupFile, backupFile);
         if (onThisComputer) {
+            // What the service wrote must be a backup before it replaces the previous one.
+            if (problem.isEmpty() && !backupheader::isGbakBackupFile(request.backupFile))
+                problem = u_restorestrings::rb_backup_not_complete;
             if (problem.isEmpty())
                 problem = restoretarget::putInPlace(request.backupFile, backupFile);
             if (!problem.isEmpty())
@@ -309,7 +325,7 @@ void TIBLocalDBSupport::RestoreDatabase(const QString& backupFile) {
         if (file.isEmpty() || !QFileInfo(file).isFile())
             file = askBackupFile();
         if (!file.isEmpty())
-            restoreFrom(file, databaseName, location);
+            restoreFrom(file, databaseName, location, true);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -350,7 +366,7 @@ void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
     if (file.isEmpty() || !QFileInfo(file).isFile())
         file = askBackupFile();
     if (!file.isEmpty())
-        restoreFrom(file, databaseName, location);
+        restoreFrom(file, databaseName, location, false);
 }
 
 QString TIBLocalDBSupport::runScript(const QString& scriptFile, TIBDatabase& database) {
@@ -443,7 +459,7 @@ void TIBLocalDBSupport::createFromArchive(TIBDatabase& database) {
         const ServiceLocation location = attachServicesUsing(&database);
         if (emptydbarchive::isGbakBackupFile(archive)) {
             database.Close();
-            problem = restoreFrom(archive, databaseName, location);
+            problem = restoreFrom(archive, databaseName, location, true);
             database.Open();
         } else {
             problem = runScript(archive, database);

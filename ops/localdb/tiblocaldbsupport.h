@@ -76,8 +76,10 @@ public:
     // the restore and attaches it again afterwards.
     void RestoreDatabase(const QString& backupFile = QString());
 
-    // The same restore into the database that the connection names while it is
-    // closed (a database that need not exist yet). The connection stays closed.
+    // A restore into the database that the connection names while it is closed:
+    // a new database, which the restore never replaces if it exists (the server
+    // refuses it, or the restored file does not take the name of an existing
+    // one). The connection stays closed.
     void RestoreDatabaseInto(const QString& backupFile);
 
     // The time the progress window stays open after the service has ended.
@@ -96,7 +98,7 @@ private:
     bool confirmReplace();
     QString askBackupFile();
     QString restoreFrom(const QString& backupFile, const QString& databaseName,
-                        const ServiceLocation& location);
+                        const ServiceLocation& location, bool replace);
     QString runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
                                 std::function<QString(const QString&, const QStringList&)> conclude,
                                 std::function<bool()> succeeded);

@@ -3,6 +3,7 @@
 #include "app/filenameedit.h"
 #include "app/screencursor.h"
 #include "app/tfmain.h"
+#include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "resources/u_restorestrings.h"
@@ -16,12 +17,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace u_restorestrings;
 
@@ -105,6 +110,32 @@ struct Session {
 // gbak's verbose lines, and the version lines that -Z adds (indented).
 bool startsWithGbak(const QString& line) {
     return line.startsWith(QLatin1String("gbak:")) || line.startsWith(QLatin1Char('\t'));
+}
+
+// A Lignorama database with a table that fills many pages, one page in its middle overwritten:
+// reading that table fails half-way, once a backup has begun writing. Empty text on success.
+QString createDamagedDatabase(const QString& database) {
+    QString problem = fixtures::createLignoramaDatabase(database);
+    if (!problem.isEmpty())
+        return problem;
+    const QString output = fixtures::runIsql(
+        database,
+        QStringLiteral("create table PERSONNES (ID integer, NOM varchar(200));\ncommit;\n"
+                       "set term ^ ;\nexecute block as declare i integer = 0; begin while (i < 3000) "
+                       "do begin insert into PERSONNES values (:i, 'MARQUEUR-' || lpad(:i, 6, '0') "
+                       "|| '-abcdefghijklmnopqrstuvwxyz'); i = i + 1; end end^\nset term ; ^\n"
+                       "commit;\n"));
+    QFile file(database);
+    if (!file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    const QByteArray bytes = file.readAll();
+    const qsizetype marker = bytes.indexOf("MARQUEUR-001500");
+    if (marker < 0 || bytes.size() < 18)
+        return QStringLiteral("no row to damage: ") + output;
+    const int pageSize = quint8(bytes[16]) | quint8(bytes[17]) << 8; // from the header page
+    if (!file.seek(marker / pageSize * pageSize) || file.write(QByteArray(pageSize, '\xee')) != pageSize)
+        return file.errorString();
+    return QString();
 }
 
 } // namespace
@@ -194,7 +225,7 @@ private slots:
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
         QCOMPARE(
             log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
+            QStringLiteral("Exécution commande: \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
                 .arg(backup, copy));
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
@@ -235,7 +266,7 @@ private slots:
         s.boxes.answer(QMessageBox::Cancel);
         s.window.btnRestore->click();
         QCOMPARE(s.boxes.progressWindows, 0);
-        QCOMPARE(logLines(s.window), QStringList());
+        QCOMPARE(logLines(s.window), QStringList{rb_restore_not_made});
         QVERIFY(!QFileInfo::exists(path("restauree.fdb")));
     }
 
@@ -254,7 +285,7 @@ private slots:
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
         QCOMPARE(
             log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
+            QStringLiteral("Exécution commande: \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
                 .arg(backup, target));
         QCOMPARE(log.last(), rb_restore_ended);
         QCOMPARE(s.boxes.progressWindows, 0);
@@ -263,7 +294,9 @@ private slots:
 
     void refusals_data() {
         QTest::addColumn<bool>("restore");
-        QTest::addColumn<QString>("databaseText"); // "@" stands for an existing database file
+        // "@" stands for an existing database file, "%" for a link to it, "#" for its folder,
+        // "&" for this computer's name.
+        QTest::addColumn<QString>("databaseText");
         QTest::addColumn<QString>("backupText");
         QTest::addColumn<QString>("message");
 
@@ -289,6 +322,37 @@ private slots:
             << true << QStringLiteral(" ") + existing << "/x.fbk"
             << FormatArgs(rb_database_to_restore_must_not_exist, {QStringLiteral(" ") + existing}) +
                    rb_keep_you_data;
+
+        // A backup written into the database's own file would replace the database.
+        const QString intoTheDatabase = FormatArgs(rb_cannot_save_into_the_database, {existing});
+        QTest::newRow("backup into the database itself") << false << existing << existing << intoTheDatabase;
+        QTest::newRow("backup into the database through a link")
+            << false << existing << "%"
+            << FormatArgs(rb_cannot_save_into_the_database, {QStringLiteral("%")});
+        QTest::newRow("backup of a link into the database") << false << "%" << existing << intoTheDatabase;
+        QTest::newRow("backup into the database spelled another way")
+            << false << existing << "#/./sous/../existante.fdb"
+            << FormatArgs(rb_cannot_save_into_the_database, {QStringLiteral("#/./sous/../existante.fdb")});
+        QTest::newRow("backup of this computer's server database into its file")
+            << false << "localhost:@" << existing << intoTheDatabase;
+        QTest::newRow("backup of this computer's server database by address and port")
+            << false << "127.0.0.1/3050:@" << existing << intoTheDatabase;
+        QTest::newRow("backup of a database on this computer named by its name")
+            << false << "&:@" << existing << intoTheDatabase;
+        QTest::newRow("restore onto the backup file itself")
+            << true << "localhost:@" << existing
+            << FormatArgs(rb_cannot_restore_onto_the_backup, {QStringLiteral("localhost:@")});
+
+        // The engine records 255 bytes of a database name in a backup, and takes no longer path.
+        const QString longName =
+            QStringLiteral("/") + QString(300, QLatin1Char('b')) + QStringLiteral(".fdb");
+        QTest::newRow("backup of a name too long to be recorded")
+            << false << longName << "/x.fbk" << FormatArgs(rb_database_name_too_long, {longName});
+        QTest::newRow("backup of a name too long in bytes, not in characters")
+            << false << QStringLiteral("/") + QString(130, QChar(0xe9)) << "/x.fbk"
+            << FormatArgs(rb_database_name_too_long, {QStringLiteral("/") + QString(130, QChar(0xe9))});
+        QTest::newRow("restore into a path too long")
+            << true << longName << "/x.fbk" << FormatArgs(rb_restore_path_too_long, {longName});
     }
     void refusals() {
         QFETCH(bool, restore);
@@ -298,8 +362,15 @@ private slots:
 
         const QString existing = path("existante.fdb");
         writeFile(existing, "une base");
-        databaseText.replace(QLatin1Char('@'), existing);
-        message.replace(QLatin1Char('@'), existing);
+        const QString link = path("lien.fdb");
+        QVERIFY(QFile::link(existing, link));
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("sous")));
+        for (QString* text : {&databaseText, &backupText, &message}) {
+            text->replace(QLatin1Char('@'), existing);
+            text->replace(QLatin1Char('%'), link);
+            text->replace(QLatin1Char('#'), folder());
+            text->replace(QLatin1Char('&'), QSysInfo::machineHostName());
+        }
 
         Session s(QString(), databaseText, backupText);
         s.window.MemoInfos->setPlainText(QStringLiteral("journal d'avant"));
@@ -400,11 +471,23 @@ private slots:
         QVERIFY(QFileInfo(folderAsBackup).isDir());
     }
 
+    void failedServiceRestoreLeavesNoDatabase_data() {
+        QTest::addColumn<bool>("truncated"); // else a file that is no backup at all
+        QTest::newRow("not a backup") << false;
+        // The service creates the temporary database and fills it before it stops.
+        QTest::newRow("truncated backup") << true;
+    }
     void failedServiceRestoreLeavesNoDatabase() {
+        QFETCH(bool, truncated);
         const QString checked = path("famille.fdb");
         QCOMPARE(fixtures::createLignoramaDatabase(checked), QString());
         const QString notABackup = path("famille.fbk");
         writeFile(notABackup, QByteArray(4096, 'x'));
+        if (truncated) {
+            QCOMPARE(fixtures::gbakBackup(checked, notABackup), QString());
+            const QByteArray bytes = readFile(notABackup);
+            writeFile(notABackup, bytes.left(bytes.size() * 2 / 3));
+        }
         const QString target = path("restauree.fdb");
         Session s(checked, target, notABackup);
         QVERIFY(s.window.databaseOk());
@@ -431,6 +514,264 @@ private slots:
         QCOMPARE(log.first(), rb_restoring_with_gbak);
         QCOMPARE(log.last(), rb_errors_while_restoring);
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A backup that fails after it has begun writing leaves the old backup as it was, on
+    // both ways (the tools delete what they wrote, which must not be the old backup).
+    void oldBackupSurvivesABackupThatFailsHalfWay_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::newRow("service") << false;
+        QTest::newRow("gbak") << true;
+    }
+    void oldBackupSurvivesABackupThatFailsHalfWay() {
+        QFETCH(bool, throughServer);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString file = path("famille.fdb");
+        QCOMPARE(createDamagedDatabase(file), QString());
+        const QString database = throughServer ? onServer(file) : file;
+        const QString backup = path("famille.fbk");
+        writeFile(backup, "la sauvegarde d'hier");
+        Session s(QString(), database, backup);
+
+        s.window.btnSauve->click();
+        const QStringList log = logLines(s.window);
+        QCOMPARE(log.last(), ErrorsWhileSaving);
+        if (throughServer)
+            QVERIFY2(log.contains(QStringLiteral("gbak:    writing data for table PERSONNES")),
+                     qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
+        QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
+    }
+
+    // No file can be made beside the old backup (here its name leaves no room for a longer
+    // one): the backup is refused rather than written over the old one.
+    void noRoomForATemporaryFileRefusesTheBackup_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::newRow("service") << false;
+        QTest::newRow("gbak") << true;
+    }
+    void noRoomForATemporaryFileRefusesTheBackup() {
+        QFETCH(bool, throughServer);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString file = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(file), QString());
+        const QString database = throughServer ? onServer(file) : file;
+        const QString name = QString(240, QLatin1Char('f')) + QStringLiteral(".fbk");
+        const QString backup = m_folder->filePath(name);
+        writeFile(backup, "la sauvegarde d'hier");
+        Session s(QString(), database, backup);
+
+        s.window.btnSauve->click();
+        QCOMPARE(s.messages.count(), 2);
+        QCOMPARE(s.messages.last().text, FormatArgs(rb_cannot_create_file_in_save_directory, {folder()}));
+        QCOMPARE(s.messages.last().kind, MessageKind::Error);
+        QVERIFY(!logLines(s.window).contains(SaveEnded));
+        QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
+        QCOMPARE(filesIn(folder()), (QStringList{"famille.fdb", name}));
+    }
+
+    // The folder named for the backup cannot be made: the message names it. A bare file name
+    // goes into the current folder.
+    void backupFolderThatCannotBeMade_data() {
+        QTest::addColumn<QString>("backupText"); // "@" stands for the test's folder
+        QTest::addColumn<QString>("shownFolder");
+        QTest::addColumn<bool>("readOnlyParent");
+        QTest::newRow("under a file") << "@/fichier/sous/f.fbk"
+                                      << "@/fichier/sous" << false;
+        // Root creates folders anywhere: the row is left out where it could not fail.
+        if (geteuid() != 0)
+            QTest::newRow("under a read-only folder") << "@/lecture/sous/f.fbk"
+                                                      << "@/lecture/sous" << true;
+    }
+    void backupFolderThatCannotBeMade() {
+        QFETCH(QString, backupText);
+        QFETCH(QString, shownFolder);
+        QFETCH(bool, readOnlyParent);
+        backupText.replace(QLatin1Char('@'), folder());
+        shownFolder.replace(QLatin1Char('@'), folder());
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        writeFile(path("fichier"), "un fichier");
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("lecture")));
+        if (readOnlyParent)
+            QVERIFY(QFile::setPermissions(path("lecture"), QFile::ReadOwner | QFile::ExeOwner));
+        Session s(QString(), database, backupText);
+
+        s.window.btnSauve->click();
+        QFile::setPermissions(path("lecture"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(s.messages.count(), 2);
+        QCOMPARE(s.messages.last().text, FormatArgs(rb_cannot_save_directory_does_not_exists, {shownFolder}));
+        QCOMPARE(s.boxes.progressWindows, 0);
+        QVERIFY(!QFileInfo::exists(path("lecture/sous")));
+    }
+
+    void bareBackupNameGoesIntoTheCurrentFolder() {
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        Session s(database, database, QStringLiteral("famille.fbk"));
+        s.window.btnSauve->click();
+        QDir::setCurrent(previous);
+        QCOMPARE(logLines(s.window), QStringList{SaveEnded});
+        QCOMPARE(gbakRestore(path("famille.fbk"), path("copie.fdb")), QString());
+    }
+
+    // The confirmation of a backup says so when the file it replaces is not this database's
+    // backup.
+    void confirmationWarnsBeforeReplacingAnotherFile_data() {
+        QTest::addColumn<QString>("existingFile"); // what the backup file holds before
+        QTest::addColumn<QString>("warning");      // "@" stands for the other database
+        QTest::newRow("no file yet") << ""
+                                     << "";
+        QTest::newRow("a backup of this database") << "cette base"
+                                                   << "";
+        QTest::newRow("a backup of another database")
+            << "une autre base" << FormatArgs(rb_file_holds_backup_of_database, {QStringLiteral("@")});
+        QTest::newRow("a file that is no backup") << "du texte" << rb_file_is_not_a_backup;
+    }
+    void confirmationWarnsBeforeReplacingAnotherFile() {
+        QFETCH(QString, existingFile);
+        QFETCH(QString, warning);
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString other = path("autre.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(other), QString());
+        const QString backup = path("famille.fbk");
+        if (existingFile == QLatin1String("cette base"))
+            QCOMPARE(fixtures::gbakBackup(database, backup), QString());
+        else if (existingFile == QLatin1String("une autre base"))
+            QCOMPARE(fixtures::gbakBackup(other, backup), QString());
+        else if (existingFile == QLatin1String("du texte"))
+            writeFile(backup, "la liste des courses");
+        const QByteArray before = readFile(backup);
+        warning.replace(QLatin1Char('@'), other);
+
+        Session s(database, database, backup);
+        s.messages.answer(DialogResult::No);
+        s.window.btnSauve->click();
+        QCOMPARE(s.messages.count(), 1);
+        const QString question = FormatArgs(rb_confirm_you_asked_database_saving, {database, backup});
+        QCOMPARE(s.messages.last().text,
+                 warning.isEmpty() ? question : warning + QStringLiteral("\r\n\r\n") + question);
+        QCOMPARE(readFile(backup), before);
+    }
+
+    // gbak creates the database: a server refuses one that exists, which is never replaced.
+    void restoreThroughAServerNeverReplacesADatabase() {
+        REQUIRE_SERVER();
+        const QString existing = onServer(path("existante.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(existing, true, fixtures::testServerPassword()),
+                 QString());
+        const QString other = path("autre.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(other, false), QString());
+        const QString backup = path("autre.fbk");
+        QCOMPARE(fixtures::gbakBackup(other, backup), QString());
+        Session s(QString(), existing, backup);
+
+        s.window.btnRestore->click();
+        const QStringList log = logLines(s.window);
+        QCOMPARE(log.first(), rb_restoring_with_gbak);
+        QCOMPARE(log.last(), rb_errors_while_restoring);
+        QCOMPARE(s.messages.count(), 2);
+        QCOMPARE(s.messages.last().text,
+                 FormatArgs(rb_database_to_restore_must_not_exist, {existing}) + rb_keep_you_data);
+        QCOMPARE(s.messages.last().kind, MessageKind::Error);
+        QCOMPARE(versionOf(existing), QStringLiteral("2024"));
+    }
+
+    // A file that appears under the target's name while the confirmation is open is kept.
+    void targetThatAppearsDuringTheConfirmationIsKept_data() {
+        QTest::addColumn<bool>("checked"); // the service way after a check, else gbak
+        QTest::newRow("service") << true;
+        QTest::newRow("gbak") << false;
+    }
+    void targetThatAppearsDuringTheConfirmationIsKept() {
+        QFETCH(bool, checked);
+        const QString source = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(source), QString());
+        const QString backup = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(source, backup), QString());
+        const QString target = path("nouvelle.fdb");
+        Session s(checked ? source : target, target, backup);
+        QCOMPARE(s.window.databaseOk(), checked);
+        s.messages.whileShown = [&](const MessageRecorder::Message& message) {
+            if (message.kind == MessageKind::Confirmation)
+                writeFile(target, "une base de Lignorama");
+        };
+
+        s.window.btnRestore->click();
+        QCOMPARE(s.messages.count(), 2);
+        QCOMPARE(s.messages.last().text,
+                 FormatArgs(rb_database_to_restore_must_not_exist, {target}) + rb_keep_you_data);
+        QCOMPARE(logLines(s.window), QStringList{rb_restore_not_made});
+        QCOMPARE(readFile(target), QByteArray("une base de Lignorama"));
+        QCOMPARE(s.boxes.progressWindows, 0);
+    }
+
+    // A database checked without administrator rights is restored by gbak, not by the service.
+    void restoreWithoutAdministratorRightsTakesGbak() {
+        const QString checked = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(checked), QString());
+        const QString backup = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(checked, backup), QString());
+        const QString target = path("restauree.fdb");
+        // Shift held at the check: the login window answers a user who is neither SYSDBA nor
+        // the owner.
+        const auto shiftBefore = openandcheck::ShiftKeyDown;
+        const auto loginBefore = openandcheck::LoginDialogHandler;
+        openandcheck::ShiftKeyDown = [] { return true; };
+        openandcheck::LoginDialogHandler = [](const QString&, QString& user, QString& password, QString&,
+                                              QWidget*) {
+            user = QStringLiteral("LECTEUR");
+            password = QStringLiteral("lecteur");
+            return true;
+        };
+        Session s(checked, target, backup);
+        openandcheck::ShiftKeyDown = shiftBefore;
+        openandcheck::LoginDialogHandler = loginBefore;
+        QVERIFY(s.window.databaseOk());
+        QVERIFY(!s.window.adminRights());
+
+        s.window.btnRestore->click();
+        const QStringList log = logLines(s.window);
+        QCOMPARE(log.first(), rb_restoring_with_gbak);
+        QCOMPARE(log.last(), rb_restore_ended);
+        QCOMPARE(s.boxes.progressWindows, 0);
+        QCOMPARE(versionOf(target), QStringLiteral("2024"));
+    }
+
+    // Temporary files that a killed run left beside the file are removed by the next
+    // operation on it; no other file is.
+    void leftoversOfAKilledRunAreRemoved_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void leftoversOfAKilledRunAreRemoved() {
+        QFETCH(bool, restore);
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("famille.fbk");
+        if (restore)
+            QCOMPARE(fixtures::gbakBackup(database, backup), QString());
+        const QString file = restore ? QStringLiteral("restauree.fdb") : QStringLiteral("famille.fbk");
+        writeFile(folder() + QStringLiteral("/.") + file + QStringLiteral(".en-cours-k3x9a"), "un reste");
+        writeFile(folder() + QStringLiteral("/.") + file + QStringLiteral(".en-cours-notes.txt"), "a garder");
+        Session s(database, restore ? path("restauree.fdb") : database, backup);
+
+        (restore ? s.window.btnRestore : s.window.btnSauve)->click();
+        QCOMPARE(logLines(s.window).last(), restore ? rb_restore_ended : SaveEnded);
+        QStringList expected{QStringLiteral("famille.fbk"), QStringLiteral("famille.fdb"),
+                             QLatin1Char('.') + file + QStringLiteral(".en-cours-notes.txt")};
+        if (restore)
+            expected << QStringLiteral("restauree.fdb");
+        expected.sort();
+        QStringList found = filesIn(folder());
+        found.sort();
+        QCOMPARE(found, expected);
     }
 
     void windowIsLockedWhileGbakRuns() {

@@ -3,6 +3,7 @@
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
+#include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/systemfolders.h"
 #include "settings/admincredentials.h"
@@ -129,6 +130,8 @@ private slots:
     void restoreWithoutBackupAsksForOne();
     void restoreIntoTheNamedTarget_data();
     void restoreIntoTheNamedTarget();
+    void restoreIntoTheNamedTargetNeverReplacesIt_data();
+    void restoreIntoTheNamedTargetNeverReplacesIt();
     void restoreRefusesADatabaseInUse();
 
 private:
@@ -578,7 +581,6 @@ void TestLocalDb::restoreIntoTheNamedTarget_data() {
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("targetExists");
     QTest::newRow("in-process, new file") << QStringLiteral("local") << false;
-    QTest::newRow("in-process, existing file") << QStringLiteral("local") << true;
     QTest::newRow("loopback server, new file") << QStringLiteral("server") << false;
 }
 
@@ -603,6 +605,33 @@ void TestLocalDb::restoreIntoTheNamedTarget() {
     QCOMPARE(valueIn(target, QStringLiteral("select VER_VERSION from T_VERSION_BASE")),
              QStringLiteral("2024"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("restaurée.fdb")});
+}
+
+void TestLocalDb::restoreIntoTheNamedTargetNeverReplacesIt_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("in-process") << QStringLiteral("local");
+    // The server is asked without the replace option and refuses.
+    QTest::newRow("loopback server") << QStringLiteral("server");
+}
+
+void TestLocalDb::restoreIntoTheNamedTargetNeverReplacesIt() {
+    QFETCH(QString, way);
+    QTemporaryDir dir;
+    const QString target = prefixFor(way) + dir.filePath(QStringLiteral("existante.fdb"));
+    QCOMPARE(fixtures::createLignoramaDatabase(target, false), QString());
+
+    MainConnection main(QStringLiteral("le champ n'est pas lu"));
+    main.database.setDatabaseName(target);
+    ModalWatcher watcher(main.support);
+    watcher.answer(QMessageBox::Ok);
+    main.support.RestoreDatabaseInto(m_backup);
+
+    QCOMPARE(watcher.boxes.size(), 2);
+    QCOMPARE(watcher.boxes[1].text, restoretarget::databaseExistsMessage(target));
+    for (const auto& progress : watcher.progress)
+        QCOMPARE(progress.result, int(QDialog::Rejected));
+    QCOMPARE(valueIn(target, QStringLiteral("select count(*) from INDIVIDU")), QStringLiteral("3"));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("existante.fdb")});
 }
 
 void TestLocalDb::restoreRefusesADatabaseInUse() {

@@ -1,3 +1,4 @@
+#include "ops/localdb/backupheader.h"
 #include "ops/localdb/emptydbarchive.h"
 #include "ops/localdb/inprocessengine.h"
 #include "ops/localdb/restoretarget.h"
@@ -12,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
+using testfiles::filesIn;
+using testfiles::readFile;
 using testfiles::writeFile;
 
 } // namespace
@@ -35,8 +40,17 @@ private slots:
     void scriptIsSplitIntoStatements_data();
     void scriptIsSplitIntoStatements();
 
+    void headerNamesTheDatabase_data();
+    void headerNamesTheDatabase();
+    void headerOfFilesThatAreNoBackup_data();
+    void headerOfFilesThatAreNoBackup();
+
     void temporaryNameStaysInTheFolder();
     void putInPlaceReplacesTheTarget();
+    void putInPlaceOfNothingNeverReplaces();
+    void leftoversOfAKilledRunAreRemoved();
+    void existingDatabaseRefusalIsRecognised_data();
+    void existingDatabaseRefusalIsRecognised();
 };
 
 void TestLocalDbParts::localEngineInProviders_data() {
@@ -203,6 +217,126 @@ void TestLocalDbParts::putInPlaceReplacesTheTarget() {
 
     const QString problem = restoretarget::putInPlace(temporary, dir.filePath(QStringLiteral("x/y.fdb")));
     QVERIFY(problem.startsWith(QStringLiteral("Impossible de remplacer")));
+}
+
+void TestLocalDbParts::headerNamesTheDatabase_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain") << QStringLiteral("famille.fdb");
+    QTest::newRow("accents and blanks") << QStringLiteral("Généalogie de Zoé.fdb");
+}
+
+void TestLocalDbParts::headerNamesTheDatabase() {
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(fileName);
+    QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+    const QString backup = dir.filePath(QStringLiteral("sauvegarde.fbk"));
+    QCOMPARE(fixtures::gbakBackup(database, backup), QString());
+
+    const auto header = backupheader::readBackupHeader(backup);
+    QVERIFY(header.has_value());
+    QCOMPARE(header->formatVersion, 10u);
+    QCOMPARE(header->databaseName, database);
+}
+
+void TestLocalDbParts::headerOfFilesThatAreNoBackup_data() {
+    QTest::addColumn<QByteArray>("content"); // what replaces the real backup's bytes
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("la sauvegarde d'hier");
+    QTest::newRow("a database") << QByteArray("database");
+    QTest::newRow("the first bytes only") << QByteArray("\x00\x02\x04\x0a\x00", 5);
+    QTest::newRow("a format version of 0") << QByteArray("\x00\x02\x04\x00\x00\x00\x00\x00", 8);
+}
+
+void TestLocalDbParts::headerOfFilesThatAreNoBackup() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("x.fbk"));
+    if (content == "database") {
+        file = dir.filePath(QStringLiteral("x.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(file), QString());
+    } else {
+        writeFile(file, content);
+    }
+    QVERIFY(!backupheader::readBackupHeader(file).has_value());
+    QVERIFY(!backupheader::readBackupHeader(dir.filePath(QStringLiteral("absent.fbk"))).has_value());
+}
+
+void TestLocalDbParts::putInPlaceOfNothingNeverReplaces() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("base.fdb"));
+    const QString temporary = dir.filePath(QStringLiteral(".base.fdb.tmp"));
+    writeFile(target, "existante");
+    writeFile(temporary, "restauree");
+    QCOMPARE(restoretarget::putInPlaceOfNothing(temporary, target),
+             restoretarget::databaseExistsMessage(target));
+    QCOMPARE(readFile(target), QByteArray("existante"));
+    QCOMPARE(readFile(temporary), QByteArray("restauree"));
+
+    QVERIFY(QFile::remove(target));
+    QCOMPARE(restoretarget::putInPlaceOfNothing(temporary, target), QString());
+    QCOMPARE(readFile(target), QByteArray("restauree"));
+    QVERIFY(!QFile::exists(temporary));
+}
+
+void TestLocalDbParts::leftoversOfAKilledRunAreRemoved() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Généalogie (2).fbk"));
+    writeFile(target, "sauvegarde");
+    const QStringList ours = {
+        QFileInfo(restoretarget::temporaryNameBeside(target)).fileName(),
+        QStringLiteral(".Généalogie (2).fbk.en-cours-1z141z3"),
+    };
+    const QStringList others = {
+        QStringLiteral("Généalogie (2).fbk"),
+        QStringLiteral(".Généalogie (2).fbk.en-cours-"),         // no number
+        QStringLiteral(".Généalogie (2).fbk.en-cours-ABC"),      // not the program's spelling
+        QStringLiteral(".Généalogie (2).fbk.en-cours-12345678"), // longer than a 32-bit number
+        QStringLiteral(".Généalogie (2).fbk.en-cours-abc.fdb"),  // more after the number
+        QStringLiteral(".Généalogie (2)xfbk.en-cours-abc"),      // another file's
+        QStringLiteral(".autre.fbk.en-cours-abc"),               // another file's
+        QStringLiteral("Généalogie (2).fbk.en-cours-abc"),       // not hidden
+    };
+    for (const QString& name : ours + others)
+        writeFile(dir.filePath(name), "x");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".Généalogie (2).fbk.en-cours-dossier")));
+
+    restoretarget::removeLeftoversBeside(target);
+
+    QStringList expected = others;
+    expected.removeDuplicates();
+    std::sort(expected.begin(), expected.end());
+    QStringList remaining = filesIn(dir.path());
+    std::sort(remaining.begin(), remaining.end());
+    QCOMPARE(remaining, expected);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral(".Généalogie (2).fbk.en-cours-dossier"))).isDir());
+}
+
+void TestLocalDbParts::existingDatabaseRefusalIsRecognised_data() {
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<bool>("refusal");
+    QTest::newRow("gbak") << QStringList{QStringLiteral("gbak:opened file /tmp/f.fbk"),
+                                         QStringLiteral("gbak: ERROR:database /data/f.fdb already exists.  "
+                                                        "To replace it, use the -REP switch"),
+                                         QStringLiteral("gbak:Exiting before completion due to errors")}
+                          << true;
+    QTest::newRow("the service's error")
+        << QStringList{QStringLiteral("database /data/f.fdb already exists.  To replace it, use the -REP "
+                                      "switch\n-Exiting before completion due to errors")}
+        << true;
+    QTest::newRow("another error")
+        << QStringList{QStringLiteral("gbak: ERROR:expected backup description record"),
+                       QStringLiteral("gbak:Exiting before completion due to errors")}
+        << false;
+    QTest::newRow("a name that says it")
+        << QStringList{QStringLiteral("gbak:    restoring table already exists")} << false;
+    QTest::newRow("nothing") << QStringList() << false;
+}
+
+void TestLocalDbParts::existingDatabaseRefusalIsRecognised() {
+    QFETCH(QStringList, output);
+    QFETCH(bool, refusal);
+    QCOMPARE(restoretarget::isDatabaseExistsRefusal(output), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestLocalDbParts)

@@ -9,11 +9,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 using testfiles::filesIn;
 using testfiles::readFile;
 using testfiles::writeFile;
+
+// The first bytes of a backup as gbak writes them: a backup record, then the format version.
+const QByteArray backupStart("\x00\x02\x04\x0a\x00\x00\x00", 7);
 
 } // namespace
 
@@ -38,10 +43,11 @@ private slots:
         const GbakCommand command = GbakRestoreCommand(
             QStringLiteral("gbak"), QStringLiteral("/home/u/f.fbk"),
             QStringLiteral("/home/u/nouvelle base.fdb"), QStringLiteral("ADMIN"), QStringLiteral("secret"));
-        QCOMPARE(command.arguments, (QStringList{"-R", "O", "/home/u/f.fbk", "/home/u/nouvelle base.fdb",
-                                                 "-USER", "ADMIN", "-PASS", "secret", "-V"}));
+        // Create mode: gbak refuses a database that exists instead of replacing it.
+        QCOMPARE(command.arguments, (QStringList{"-C", "/home/u/f.fbk", "/home/u/nouvelle base.fdb", "-USER",
+                                                 "ADMIN", "-PASS", "secret", "-V"}));
         QCOMPARE(command.commandLine,
-                 QStringLiteral("\"gbak\" -R O \"/home/u/f.fbk\" \"/home/u/nouvelle base.fdb\" "
+                 QStringLiteral("\"gbak\" -C \"/home/u/f.fbk\" \"/home/u/nouvelle base.fdb\" "
                                 "-USER ADMIN -PASS secret -V"));
     }
 
@@ -68,15 +74,25 @@ private slots:
         QTest::addColumn<bool>("toolSucceeds");
         QTest::addColumn<QByteArray>("expected"); // content under the backup's name; empty: no file
 
-        QTest::newRow("success replaces the old backup") << true << true << QByteArray("nouvelle");
-        QTest::newRow("success with no old backup") << false << true << QByteArray("nouvelle");
-        QTest::newRow("failure keeps the old backup") << true << false << QByteArray("ancienne");
-        QTest::newRow("failure with no old backup") << false << false << QByteArray();
+        QTest::addColumn<QByteArray>("written"); // what the tool writes
+
+        const QByteArray backup = backupStart + "nouvelle";
+        QTest::newRow("success replaces the old backup") << true << true << backup << backup;
+        QTest::newRow("success with no old backup") << false << true << backup << backup;
+        QTest::newRow("failure keeps the old backup") << true << false << QByteArray("ancienne") << backup;
+        QTest::newRow("failure with no old backup") << false << false << QByteArray() << backup;
+        // A tool that says it succeeded while what it wrote is no backup (a database name cut
+        // short leaves such a file) does not cost the old backup.
+        QTest::newRow("no backup written keeps the old backup")
+            << true << true << QByteArray("ancienne") << QByteArray("nouvelle");
+        QTest::newRow("an empty file keeps the old backup")
+            << true << true << QByteArray("ancienne") << QByteArray();
     }
     void replacementTakesTheNameOnlyAfterSuccess() {
         QFETCH(bool, oldBackup);
         QFETCH(bool, toolSucceeds);
         QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, written);
 
         QTemporaryDir dir;
         const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
@@ -88,9 +104,9 @@ private slots:
             QCOMPARE(QFileInfo(replacement.workingPath()).absolutePath(), dir.path());
             QVERIFY(!QFileInfo::exists(replacement.workingPath()));
             // The tool writes its file, and on failure deletes it half-way, as gbak does.
-            writeFile(replacement.workingPath(), "nouvelle");
+            writeFile(replacement.workingPath(), written);
             if (toolSucceeds) {
-                QVERIFY(replacement.commit());
+                QCOMPARE(replacement.commit(), expected == written);
             } else {
                 QFile::remove(replacement.workingPath());
                 replacement.discard();
@@ -120,6 +136,35 @@ private slots:
         BackupReplacement replacement(backup);
         QVERIFY(!replacement.commit());
         QCOMPARE(readFile(backup), QByteArray("ancienne"));
+    }
+
+    // A folder where the temporary file cannot be made: the tool must not be given the old
+    // backup's name to write over.
+    void noTemporaryFileMeansNoBackup_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("readOnlyFolder");
+        // The file's name fits in a folder entry; the temporary file's longer name does not.
+        QTest::newRow("a name too long for a temporary file") << QString(240, QLatin1Char('f')) << false;
+        // Root writes anywhere: the row is left out where it could not fail.
+        if (geteuid() != 0)
+            QTest::newRow("a read-only folder") << QStringLiteral("famille.fbk") << true;
+    }
+    void noTemporaryFileMeansNoBackup() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, readOnlyFolder);
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(fileName);
+        writeFile(backup, "ancienne");
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            BackupReplacement replacement(backup);
+            QVERIFY(!replacement.possible());
+            QVERIFY(!replacement.commit());
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(readFile(backup), QByteArray("ancienne"));
+        QCOMPARE(filesIn(dir.path()), QStringList{fileName});
     }
 
     void backupOutsideAnExistingFolderIsWrittenDirectly() {

@@ -23,6 +23,8 @@ void MessageRecorder::answer(DialogResult result) {
 DialogResult MessageRecorder::record(const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
                                      TextStyle style) {
     m_messages.append({text, kind, set, owner, style});
+    if (whileShown)
+        whileShown(m_messages.last());
     if (!m_answers.isEmpty())
         return m_answers.dequeue();
     return DefaultResultFor(set);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // Answers messages without a person: while it lives it is MessageDialogHandler, records every
 // message and answers from its queue, or with the default button (the first one the window would
 // create) when the queue is empty. The previous handler comes back when it is destroyed.
@@ -33,6 +35,9 @@ public:
     int count() const { return static_cast<int>(m_messages.size()); }
     const Message& last() const { return m_messages.last(); }
     void clear() { m_messages.clear(); }
+
+    // Called with each message before it is answered: what a person does meanwhile.
+    std::function<void(const Message&)> whileShown;
 
 private:
     DialogResult record(const QString& text, MessageKind kind, DialogButtons buttons, QWidget* owner,
