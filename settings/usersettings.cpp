@@ -58,11 +58,11 @@ std::u16string_view utf16(const QString& text) {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// How many items a list section can stand for: as many as it has entries, or up
-// to its highest "L<n>" key (no leading zeros), whichever is more.
+// How many items a list section can stand for: as many as it has entries besides
+// "Count", or up to its highest "L<n>" key (no leading zeros), whichever is more.
 int listEntries(const SettingsFile& settings, const QString& section) {
     const QStringList keys = settings.keyNames(section);
-    int highest = int(keys.size());
+    int highest = int(keys.size()) - (settings.keyExists(section, QStringLiteral("Count")) ? 1 : 0);
     for (const QString& key : keys) {
         if (key.size() < 2 || !key.at(1).isDigit() || key.at(1) == u'0' ||
             !key.startsWith(u'L', Qt::CaseInsensitive))

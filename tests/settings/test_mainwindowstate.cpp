@@ -218,7 +218,7 @@ private slots:
         {
             TFMain window;
             window.show();
-            bounds = window.geometry();
+            bounds = QRect(window.pos(), window.size());
             window.close();
             QVERIFY(UserSettings() != nullptr);
             rewritesAtClose = UserSettings()->fileRewrites();

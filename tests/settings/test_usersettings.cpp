@@ -319,7 +319,7 @@ private slots:
         SettingsFile* settings = OpenUserSettings();
         QStringList list;
         QVERIFY(ReadSettingsList(settings, "edNomBase", list));
-        QCOMPARE(list, QStringList({"a", "b", ""}));
+        QCOMPARE(list, QStringList({"a", "b"}));
 
         const int before = settings->fileRewrites();
         QStringList many;
