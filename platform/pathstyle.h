@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/pathstylekind.h"
+
 #include <QString>
 
 // Rules on database and backup names. A name is either a file on this computer
 // or something a Firebird server resolves (an alias, "host:path"). The program
 // passes the native style; the tests run both.
 namespace platform {
-
-enum class PathStyle { Windows, Posix };
 
 PathStyle nativePathStyle();
 

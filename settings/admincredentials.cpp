@@ -7,6 +7,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,20 +77,37 @@ void storeUserName(const QString& userName) {
         settings->writeString(adminSection, userNameKey, userName);
 }
 
-bool storePassword(const QString& password) {
-    if (password == QString::fromUtf16(DefaultAdminPassword)) {
-        auto* job = new QKeychain::DeletePasswordJob(g_serviceName);
-        job->setKey(passwordKey);
-        const JobOutcome outcome = runJob(job);
-        return outcome.finished &&
-               (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);
-    }
-    auto* job = new QKeychain::WritePasswordJob(g_serviceName);
-    job->setKey(passwordKey);
-    job->setTextData(password);
-    const JobOutcome outcome = runJob(job);
-    return outcome.finished && outcome.error == QKeychain::NoError;
+QString storeProblem(const QKeychain::Job* job) {
+    const QString reason = job->errorString();
+    return reason.isEmpty() ? QStringLiteral("erreur %1").arg(int(job->error())) : reason;
 }
+
+// The system's store: no time limit, since it may be asking the user something.
+void writeToSystemStore(const QString& password, const AdminPasswordStored& done) {
+    QKeychain::Job* job = nullptr;
+    const bool isDefault = password == QString::fromUtf16(DefaultAdminPassword);
+    if (isDefault) {
+        job = new QKeychain::DeletePasswordJob(g_serviceName);
+    } else {
+        auto* write = new QKeychain::WritePasswordJob(g_serviceName);
+        write->setTextData(password);
+        job = write;
+    }
+    job->setKey(passwordKey);
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done, isDefault](QKeychain::Job* finished) {
+        const QKeychain::Error error = finished->error();
+        const bool ok = error == QKeychain::NoError || (isDefault && error == QKeychain::EntryNotFound);
+        done(ok, ok ? QString() : storeProblem(finished));
+    });
+    job->start();
+}
+
+AdminPasswordWriter g_passwordWriter;
+
+// Each write gets a number: an answer that comes after a newer write tells nothing
+// about the password in use.
+int g_lastWrite = 0;
 
 } // namespace
 
@@ -127,14 +145,48 @@ bool AdminPasswordIsStored() {
     return g_credentials.passwordStored;
 }
 
-void SetAdminCredentials(const QString& userName, const QString& password) {
+void ApplyAdminCredentials(const QString& userName, const QString& password,
+                           const AdminPasswordStored& done) {
     LoadAdminCredentials();
     g_credentials.userName = userName;
-    if (password != g_credentials.password || !g_credentials.passwordStored) {
-        g_credentials.password = password;
-        g_credentials.passwordStored = storePassword(password);
+    // The password goes to the store even when the settings file refuses the name.
+    std::optional<ESettingsWriteError> settingsError;
+    try {
+        storeUserName(userName);
+    } catch (const ESettingsWriteError& error) {
+        settingsError = error;
     }
-    storeUserName(userName);
+    if (password == g_credentials.password && g_credentials.passwordStored) {
+        done(true, QString());
+    } else {
+        g_credentials.password = password;
+        g_credentials.passwordStored = false;
+        const int write = ++g_lastWrite;
+        const AdminPasswordWriter& writer = g_passwordWriter ? g_passwordWriter : writeToSystemStore;
+        writer(password, [write, done](bool stored, const QString& problem) {
+            if (write == g_lastWrite)
+                g_credentials.passwordStored = stored;
+            if (done)
+                done(stored, problem);
+        });
+    }
+    if (settingsError)
+        throw *settingsError;
+}
+
+void SetAdminCredentials(const QString& userName, const QString& password) {
+    // The answer may come after this has stopped waiting.
+    auto loop = std::make_shared<QEventLoop>();
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(storeTimeoutMs, loop.get(), &QEventLoop::quit);
+    ApplyAdminCredentials(userName, password,
+                          [answered, waiting = std::weak_ptr<QEventLoop>(loop)](bool, const QString&) {
+                              *answered = true;
+                              if (const auto loop = waiting.lock())
+                                  loop->quit();
+                          });
+    if (!*answered)
+        loop->exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ResetAdminCredentials() {
@@ -144,4 +196,9 @@ void ResetAdminCredentials() {
 void SetAdminCredentialsStoreForTesting(const QString& serviceName) {
     g_serviceName = serviceName;
     g_credentials = Credentials{};
+    ++g_lastWrite;
+}
+
+void SetAdminPasswordWriterForTesting(const AdminPasswordWriter& writer) {
+    g_passwordWriter = writer;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The administrator account that the gbak command lines and the database check
 // use. The user name is a setting of the settings file (section
 // "Administrateur"); the password never reaches that file, a log or the
@@ -24,10 +26,20 @@ bool AdminPasswordIsStored();
 // readers above do it on first use; start-up calls it so that no operation waits.
 void LoadAdminCredentials();
 
-// Applies both values for the run at once, then keeps them: the password in the
-// credential store, the user name in the settings file. Values equal to the
-// defaults are removed from both places instead of being stored.
-// Raises ESettingsWriteError when the settings file cannot be written.
+// What the credential store answered to a write: stored, or why not (French).
+using AdminPasswordStored = std::function<void(bool stored, const QString& problem)>;
+
+// Applies both values for the run at once, keeps the user name in the settings
+// file and hands the password to the credential store. done is called once, when
+// the store has answered, with no time limit: the store may first ask the user
+// something (a new keyring's password). It may be called before this returns.
+// The password stays in use for the run whatever the store answers.
+// Values equal to the defaults are removed instead of being stored.
+// Raises ESettingsWriteError when the settings file cannot be written (the
+// password has then been handed to the store all the same).
+void ApplyAdminCredentials(const QString& userName, const QString& password, const AdminPasswordStored& done);
+
+// The same, waiting at most a few seconds for the store.
 void SetAdminCredentials(const QString& userName, const QString& password);
 
 // Back to "SYSDBA" / "vortexpin", removing what was stored.
@@ -36,3 +48,10 @@ void ResetAdminCredentials();
 
 // Tests use their own entry of the credential store and start again from nothing.
 void SetAdminCredentialsStoreForTesting(const QString& serviceName);
+
+// Writes the password (removes it for the default one) and calls done once with
+// the store's answer.
+using AdminPasswordWriter = std::function<void(const QString& password, const AdminPasswordStored& done)>;
+// Tests put a store of their own (a failing or a slow one); an empty writer puts
+// back the system's.
+void SetAdminPasswordWriterForTesting(const AdminPasswordWriter& writer);

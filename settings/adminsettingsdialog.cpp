@@ -7,16 +7,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
+// Tells only what the store has confirmed.
 QString storageText(bool stored) {
     if (stored)
         return QStringLiteral("Le mot de passe est conservé dans le gestionnaire d'identifiants du système.");
-    return QStringLiteral("Aucun gestionnaire d'identifiants n'est disponible sur ce poste : le mot de passe "
-                          "ne sera conservé que jusqu'à la fermeture du programme.");
+    return QStringLiteral("Le gestionnaire d'identifiants du système ne conserve pas ce mot de passe : il "
+                          "ne servira que jusqu'à la fermeture du programme.");
 }
 
 } // namespace
@@ -104,25 +106,77 @@ void TFAdminSettings::showStorage() {
     lbStockage->setText(storageText(AdminPasswordIsStored()));
 }
 
-void TFAdminSettings::accept() {
-    if (edUtilisateur->text().trimmed().isEmpty())
-        return;
-    try {
-        SetAdminCredentials(edUtilisateur->text().trimmed(), edMotDePasse->text());
-    } catch (const ESettingsWriteError& error) {
-        // The values apply to this run anyway; the user learns they will not
-        // last, and a second OK closes the dialog.
-        if (m_writeFailureShown) {
-            QDialog::accept();
-            return;
-        }
-        m_writeFailureShown = true;
-        showStorage();
-        lbErreur->setText(QStringLiteral("Le nom d'utilisateur ne sera pas conservé après la fermeture du "
-                                         "programme.\n") +
-                          error.message());
-        lbErreur->show();
+void TFAdminSettings::setWaitingForStore(bool waiting) {
+    m_waitingForStore = waiting;
+    edUtilisateur->setEnabled(!waiting);
+    edMotDePasse->setEnabled(!waiting);
+    btnDefaut->setEnabled(!waiting);
+    if (waiting) {
+        btnOK->setEnabled(false);
+        lbStockage->setText(QStringLiteral("Enregistrement du mot de passe dans le gestionnaire "
+                                           "d'identifiants du système… Il peut vous demander une "
+                                           "confirmation."));
+    } else {
+        updateOkButton();
+    }
+}
+
+void TFAdminSettings::showProblem(const QString& text) {
+    m_problemShown = true;
+    lbErreur->setText(lbErreur->isHidden() ? text : lbErreur->text() + u'\n' + text);
+    lbErreur->show();
+}
+
+void TFAdminSettings::storeAnswered(bool stored, const QString& problem) {
+    setWaitingForStore(false);
+    showStorage();
+    if (!stored) {
+        showProblem(QStringLiteral("Le gestionnaire d'identifiants du système n'a pas enregistré le mot de "
+                                   "passe (%1) : il servira jusqu'à la fermeture du programme, mais "
+                                   "ne sera pas conservé.")
+                        .arg(problem));
         return;
     }
-    QDialog::accept();
+    if (!m_problemShown)
+        QDialog::accept();
+}
+
+void TFAdminSettings::accept() {
+    if (m_waitingForStore || edUtilisateur->text().trimmed().isEmpty())
+        return;
+    // After a problem has been told, OK closes: the values apply to this run.
+    if (m_problemShown) {
+        QDialog::accept();
+        return;
+    }
+    lbErreur->hide();
+    setWaitingForStore(true);
+    const QPointer<TFAdminSettings> dialog(this);
+    try {
+        ApplyAdminCredentials(edUtilisateur->text().trimmed(), edMotDePasse->text(),
+                              [dialog](bool stored, const QString& problem) {
+                                  // Taken once this call has returned, even when the store
+                                  // answers at once.
+                                  if (dialog == nullptr)
+                                      return;
+                                  QMetaObject::invokeMethod(
+                                      dialog,
+                                      [dialog, stored, problem] {
+                                          if (dialog->m_waitingForStore)
+                                              dialog->storeAnswered(stored, problem);
+                                      },
+                                      Qt::QueuedConnection);
+                              });
+    } catch (const ESettingsWriteError& error) {
+        showProblem(QStringLiteral("Le nom d'utilisateur ne sera pas conservé après la fermeture du "
+                                   "programme.\n") +
+                    error.message());
+    }
+}
+
+void TFAdminSettings::reject() {
+    // Annuler while the store is asking the user: the dialog stops waiting, the
+    // values already apply to this run and the store's late answer is still taken.
+    m_waitingForStore = false;
+    QDialog::reject();
 }

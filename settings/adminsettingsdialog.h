@@ -26,11 +26,19 @@ public:
     QPushButton* btnAnnuler = nullptr;
 
     void accept() override;
+    void reject() override;
+
+    // True while the dialog waits for the credential store's answer.
+    bool isWaitingForStore() const { return m_waitingForStore; }
 
 private:
     void restoreDefaults();
     void updateOkButton();
     void showStorage();
+    void setWaitingForStore(bool waiting);
+    void storeAnswered(bool stored, const QString& problem);
+    void showProblem(const QString& text);
 
-    bool m_writeFailureShown = false;
+    bool m_waitingForStore = false;
+    bool m_problemShown = false; // a second OK then closes the dialog
 };

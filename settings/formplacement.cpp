@@ -1,67 +1,91 @@
 #include "settings/formplacement.h"
 
+#include <climits>
+
 namespace formplacement {
 
 namespace {
 
-// One axis of fitToScreen: the same rule serves the height and the width.
-void fitAxis(int& position, int& size, int screenSize, bool savePos, std::optional<int> storedPosition) {
+// Stored numbers come from a file anyone can edit: sums of them are made in 64
+// bits, and a result always lies between two ints it was compared with.
+using Wide = qint64;
+
+// One axis of the fitting: the same rule serves the height and the width.
+void fitAxis(int& position, int& size, int areaStart, int areaSize, bool savePos,
+             std::optional<int> storedPosition, int minimum) {
     if (size < 10)
         size = 90;
-    if (size >= screenSize) {
-        size = screenSize;
-        position = 0;
+    size = qMax(size, minimum);
+    if (size >= areaSize) {
+        size = areaSize;
+        position = areaStart;
         return;
     }
     if (savePos)
-        position = qMax(0, storedPosition.value_or(position));
-    if (position + size > screenSize)
-        position = screenSize - size;
+        position = qMax(areaStart, storedPosition.value_or(position));
+    if (Wide(position) + size > Wide(areaStart) + areaSize)
+        position = int(Wide(areaStart) + areaSize - size);
 }
 
 int scaled(int value, int now, int saved) {
-    return int(qint64(now) * value / saved);
+    return int(qBound(Wide(INT_MIN), Wide(now) * value / saved, Wide(INT_MAX)));
+}
+
+bool holds(const QRect& m, Wide x, Wide y) {
+    return m.x() <= x && x < Wide(m.x()) + m.width() && m.y() <= y && y < Wide(m.y()) + m.height();
+}
+
+qsizetype monitorIndex(const Bounds& bounds, const QList<Monitor>& monitors) {
+    const Wide cx = Wide(bounds.left) + bounds.width / 2;
+    const Wide cy = Wide(bounds.top) + bounds.height / 2;
+    qsizetype primary = -1;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        if (monitors.at(i).primary)
+            primary = i;
+        if (holds(monitors.at(i).bounds, cx, cy))
+            return i;
+    }
+    return primary >= 0 ? primary : 0;
+}
+
+// Moves position so that [position, position + size) lies in [start, end), the
+// start winning when it cannot.
+int keepInside(int position, int size, Wide start, Wide end) {
+    Wide p = position;
+    if (p + size > end)
+        p = end - size;
+    if (p < start)
+        p = start;
+    return int(qBound(Wide(INT_MIN), p, Wide(INT_MAX)));
 }
 
 } // namespace
 
 Bounds fitToScreen(Bounds bounds, QSize screen, bool savePos, std::optional<int> storedTop,
                    std::optional<int> storedLeft) {
-    fitAxis(bounds.top, bounds.height, screen.height(), savePos, storedTop);
-    fitAxis(bounds.left, bounds.width, screen.width(), savePos, storedLeft);
+    return fitToArea(bounds, QRect(QPoint(0, 0), screen), savePos, storedTop, storedLeft);
+}
+
+Bounds fitToArea(Bounds bounds, const QRect& area, bool savePos, std::optional<int> storedTop,
+                 std::optional<int> storedLeft, QSize minimum) {
+    fitAxis(bounds.top, bounds.height, area.y(), area.height(), savePos, storedTop, minimum.height());
+    fitAxis(bounds.left, bounds.width, area.x(), area.width(), savePos, storedLeft, minimum.width());
     return bounds;
 }
 
-Bounds keepOnMonitor(Bounds bounds, const QList<Monitor>& monitors) {
+std::optional<QRect> monitorOf(const Bounds& bounds, const QList<Monitor>& monitors) {
     if (monitors.isEmpty())
-        return bounds;
-    const int cx = bounds.left + bounds.width / 2;
-    const int cy = bounds.top + bounds.height / 2;
-    qsizetype chosen = -1;
-    qsizetype primary = -1;
-    for (qsizetype i = 0; i < monitors.size(); ++i) {
-        if (monitors.at(i).primary)
-            primary = i;
-        const QRect& m = monitors.at(i).bounds;
-        if (m.x() <= cx && cx < m.x() + m.width() && m.y() <= cy && cy < m.y() + m.height()) {
-            chosen = i;
-            break;
-        }
-    }
-    if (chosen < 0)
-        chosen = primary >= 0 ? primary : 0;
+        return std::nullopt;
+    return monitors.at(monitorIndex(bounds, monitors)).bounds;
+}
 
-    const QRect& m = monitors.at(chosen).bounds;
-    const int bottom = m.y() + m.height();
-    const int right = m.x() + m.width();
-    if (bounds.top + bounds.height > bottom)
-        bounds.top = bottom - bounds.height;
-    if (bounds.top < m.y())
-        bounds.top = m.y();
-    if (bounds.left + bounds.width > right)
-        bounds.left = right - bounds.width;
-    if (bounds.left < m.x())
-        bounds.left = m.x();
+Bounds keepOnMonitor(Bounds bounds, const QList<Monitor>& monitors) {
+    const std::optional<QRect> monitor = monitorOf(bounds, monitors);
+    if (!monitor)
+        return bounds;
+    const QRect& m = *monitor;
+    bounds.top = keepInside(bounds.top, bounds.height, m.y(), Wide(m.y()) + m.height());
+    bounds.left = keepInside(bounds.left, bounds.width, m.x(), Wide(m.x()) + m.width());
     return bounds;
 }
 
@@ -114,7 +138,8 @@ Placement restoredPlacement(const Situation& situation, const StoredPlacement& s
         bounds.width = stored.width.value_or(bounds.width);
         bounds.height = stored.height.value_or(bounds.height);
     }
-    bounds = fitToScreen(bounds, situation.screen, situation.savePos, stored.top, stored.left);
+    const QRect area = monitorOf(bounds, situation.monitors).value_or(QRect(QPoint(0, 0), situation.screen));
+    bounds = fitToArea(bounds, area, situation.savePos, stored.top, stored.left, situation.minimum);
     bounds = keepOnMonitor(bounds, situation.monitors);
     if (situation.screen.height() != savedScreen.height())
         bounds = rescaleToScreen(bounds, situation.screen, savedScreen);

@@ -48,6 +48,7 @@ struct Situation {
     bool savePos = false;
     bool saveSize = false;
     bool resizable = true;
+    QSize minimum; // the window's own minimum size: a smaller stored size cannot be shown
 };
 
 struct Placement {
@@ -57,12 +58,24 @@ struct Placement {
 
 // Everything that restoring a form's placement decides, in the documented order:
 // state, stored bounds, fitting to the screen, the monitor check, the rescaling.
+// Stored bounds are fitted to the monitor they lie on (the primary one when that
+// monitor is gone), so that a window closed on a second monitor comes back there.
+// Stored numbers of any size are safe: the arithmetic is done in 64 bits.
 Placement restoredPlacement(const Situation& situation, const StoredPlacement& stored);
 
 // A window no smaller than 10 pixels and no larger than the screen; with savePos
 // the stored position (raised to 0) is taken again before it is kept inside.
 Bounds fitToScreen(Bounds bounds, QSize screen, bool savePos, std::optional<int> storedTop,
                    std::optional<int> storedLeft);
+
+// The same rule inside a monitor's area, with the window's minimum size applied
+// after the 10-pixel rule so that the window the user gets is the one fitted.
+Bounds fitToArea(Bounds bounds, const QRect& area, bool savePos, std::optional<int> storedTop,
+                 std::optional<int> storedLeft, QSize minimum = QSize());
+
+// The monitor whose bounds hold the centre of bounds; else the last one flagged
+// primary, else monitor 0. Nothing when there is no monitor.
+std::optional<QRect> monitorOf(const Bounds& bounds, const QList<Monitor>& monitors);
 
 // Moves a window whose centre lies on no monitor back onto the primary one
 // (monitor 0 when none is flagged), and inside the monitor it belongs to.

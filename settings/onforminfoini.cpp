@@ -203,12 +203,14 @@ void TOnFormInfoIni::RestoreFormPlacement(QWidget* form) {
     // moved to as its geometry, and its frame is not yet accounted for.
     const Bounds current =
         m_placingBeforeFirstShow && form == m_form ? Bounds::fromRect(form->geometry()) : boundsOf(form);
-    const formplacement::Situation situation{current,
-                                             screenSize(),
-                                             monitors(),
-                                             SaveForm.contains(sfSavePos),
-                                             SaveForm.contains(sfSaveSize),
-                                             isResizable(form)};
+    const formplacement::Situation situation{
+        current,
+        screenSize(),
+        monitors(),
+        SaveForm.contains(sfSavePos),
+        SaveForm.contains(sfSaveSize),
+        isResizable(form),
+        form->minimumSize()}; // its own limit, or its layout's once shown
     const formplacement::Placement placement = formplacement::restoredPlacement(situation, stored);
     if (placement.bounds)
         applyBounds(form, *placement.bounds);
@@ -308,26 +310,37 @@ void TOnFormInfoIni::LoadFormControls(QWidget* form) {
 void TOnFormInfoIni::SaveFormState(QWidget* form) {
     if (form == nullptr)
         return;
-    OpenUserSettings()->eraseSection(sectionOf(form));
+    SettingsFile& ini = *OpenUserSettings();
     bool keepOn = true;
-    if (OnIniWrite)
-        OnIniWrite(UserSettings(), keepOn);
-    if (!keepOn)
-        return;
-    if (!isMdiChild(form) && (SaveForm.contains(sfSavePos) || SaveForm.contains(sfSaveSize)))
-        SaveFormPlacement(form);
-    if (!SaveEdits.isEmpty() || SaveForm.contains(sfSaveSizes)) {
-        const PassForm pass(m_passForm, form);
-        forEachControl(form, [this](QObject* control) {
-            try {
-                return saveControl(control);
-            } catch (...) {
-                return true;
+    {
+        // The form's values reach the file in one rewrite, not one per value.
+        const SettingsFile::HeldWrites oneRewrite(ini);
+        ini.eraseSection(sectionOf(form));
+        if (OnIniWrite)
+            OnIniWrite(&ini, keepOn);
+        if (keepOn) {
+            if (!isMdiChild(form) && (SaveForm.contains(sfSavePos) || SaveForm.contains(sfSaveSize)))
+                SaveFormPlacement(form);
+            if (!SaveEdits.isEmpty() || SaveForm.contains(sfSaveSizes)) {
+                const PassForm pass(m_passForm, form);
+                forEachControl(form, [this](QObject* control) {
+                    try {
+                        return saveControl(control);
+                    } catch (...) {
+                        return true;
+                    }
+                });
             }
-        });
+        }
+    }
+    if (!keepOn) {
+        ini.writeHeldChanges(); // the erased section, as a vetoed save leaves it
+        return;
     }
     if (!m_savingAllForms && Options.contains(loAutoUpdate))
-        FlushUserSettings(UserSettings());
+        FlushUserSettings(&ini);
+    else
+        ini.writeHeldChanges();
     if (OnIniWrited)
         OnIniWrited(UserSettings(), keepOn);
 }

@@ -28,6 +28,21 @@ QString trimmedText(const QString& text) {
     return text.mid(first, last - first);
 }
 
+// Windows-1252 is Latin-1 except for 0x80-0x9F; the five codes it leaves
+// undefined keep their Latin-1 meaning, as Windows' own conversion does.
+QString fromWindows1252(const QByteArray& data) {
+    static constexpr char16_t upper[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(data.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data.at(i));
+        text[i] = QChar(byte >= 0x80 && byte < 0xA0 ? upper[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
 QString withoutQuotes(const QString& value) {
     if (value.size() >= 2) {
         const QChar first = value.front();
@@ -62,12 +77,16 @@ void SettingsFile::load() {
 
     m_bomEncoding = QStringConverter::encodingForData(data);
     QStringDecoder decoder(m_bomEncoding.value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(data);
+    QString text = decoder.decode(data);
     if (decoder.hasError()) {
-        // A file in another encoding would come back garbled: the defaults are safer.
-        m_loadProblem = QStringLiteral("invalid text encoding");
-        m_bomEncoding.reset();
-        return;
+        if (m_bomEncoding) {
+            // A file that announces an encoding and breaks it is damaged.
+            m_loadProblem = QStringLiteral("invalid text encoding");
+            m_bomEncoding.reset();
+            return;
+        }
+        // Saved by a Windows editor in its own code page ("é" as one byte).
+        text = fromWindows1252(data);
     }
 
     Section* current = nullptr;
@@ -81,8 +100,10 @@ void SettingsFile::load() {
             current = &m_sections.last();
             continue;
         }
-        if (current == nullptr)
-            continue; // nothing belongs outside a section
+        if (current == nullptr) {
+            m_leadingLines.append(line); // not ours to read, but not ours to drop either
+            continue;
+        }
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0)
             current->entries.append(Entry{trimmedText(line.left(equals)), trimmedText(line.mid(equals + 1))});
@@ -159,7 +180,27 @@ void SettingsFile::writeString(const QString& section, const QString& key, const
     }
     if (!replaced)
         target->entries.append(Entry{key, stored});
-    updateFile();
+    changed();
+}
+
+void SettingsFile::changed() {
+    m_unwrittenChanges = true;
+    if (!m_holdWrites)
+        updateFile();
+}
+
+SettingsFile::HeldWrites::HeldWrites(SettingsFile& settings)
+    : m_settings(settings), m_wasHolding(settings.m_holdWrites) {
+    m_settings.m_holdWrites = true;
+}
+
+SettingsFile::HeldWrites::~HeldWrites() {
+    m_settings.m_holdWrites = m_wasHolding;
+}
+
+void SettingsFile::writeHeldChanges() {
+    if (m_unwrittenChanges && !m_holdWrites)
+        updateFile();
 }
 
 void SettingsFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -174,7 +215,7 @@ void SettingsFile::eraseSection(const QString& section) {
     const qsizetype before = m_sections.size();
     m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
     if (m_sections.size() != before)
-        updateFile();
+        changed();
 }
 
 bool SettingsFile::sectionExists(const QString& section) const {
@@ -205,6 +246,8 @@ QStringList SettingsFile::keyNames(const QString& section) const {
 
 QString SettingsFile::text() const {
     QString out;
+    for (const QString& line : m_leadingLines)
+        out += line + QStringLiteral("\r\n");
     for (qsizetype i = 0; i < m_sections.size(); ++i) {
         if (i > 0)
             out += QStringLiteral("\r\n");
@@ -242,6 +285,7 @@ void SettingsFile::updateFile(bool allowReadOnly) const {
     // when complete: a crash or a full disk leaves the previous file intact.
     // Unbuffered, so that a short write (disk full) shows in write()'s result:
     // a buffered QSaveFile commits a truncated file in that case.
+    ++m_fileRewrites;
     QSaveFile file(m_fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() ||
@@ -252,4 +296,5 @@ void SettingsFile::updateFile(bool allowReadOnly) const {
             QStringLiteral("Impossible d'enregistrer le fichier de paramètres \"%1\" : %2")
                 .arg(shownName, reason));
     }
+    m_unwrittenChanges = false;
 }

@@ -26,12 +26,35 @@ private:
 // change. Section and key names are compared without regard to case.
 //
 // File format: UTF-8 without byte-order mark and CR LF line ends; a file read
-// with a byte-order mark keeps its encoding and mark on every later write. One
-// empty line follows each section except the last.
+// with a byte-order mark keeps its encoding and mark on every later write. A
+// file without a mark that is not valid UTF-8 was saved by a Windows editor: it
+// is read as Windows-1252 and written back in UTF-8. One empty line follows each
+// section except the last. Lines before the first section are kept as they are.
 class SettingsFile {
 public:
-    // Loads the file. A missing, unreadable or undecodable file gives an empty image.
+    // Loads the file. A missing or unreadable file gives an empty image.
     explicit SettingsFile(const QString& fileName);
+
+    // While an instance lives, changes stay in memory; writeHeldChanges() or
+    // updateFile() then writes them in one rewrite. Saving a window changes
+    // dozens of values: one rewrite per value made closing slow with a large file.
+    class HeldWrites {
+    public:
+        explicit HeldWrites(SettingsFile& settings);
+        ~HeldWrites();
+        HeldWrites(const HeldWrites&) = delete;
+        HeldWrites& operator=(const HeldWrites&) = delete;
+
+    private:
+        SettingsFile& m_settings;
+        bool m_wasHolding;
+    };
+
+    // Writes the changes made while writes were held, if any (ESettingsWriteError on failure).
+    void writeHeldChanges();
+
+    // How many times the file has been rewritten through this image.
+    int fileRewrites() const { return m_fileRewrites; }
 
     QString fileName() const { return m_fileName; }
 
@@ -42,7 +65,8 @@ public:
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Each write changes the image, then rewrites the file (ESettingsWriteError on failure).
+    // Each write changes the image, then rewrites the file unless writes are held
+    // (ESettingsWriteError on failure).
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -72,6 +96,7 @@ private:
     };
 
     void load();
+    void changed();
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
     const Entry* findEntry(const QString& section, const QString& key) const;
@@ -79,6 +104,10 @@ private:
 
     QString m_fileName;
     QString m_loadProblem;
+    QStringList m_leadingLines; // lines before the first section
     QList<Section> m_sections;
+    bool m_holdWrites = false;
+    mutable bool m_unwrittenChanges = false;
+    mutable int m_fileRewrites = 0;
     std::optional<QStringConverter::Encoding> m_bomEncoding; // set when the file began with a mark
 };

@@ -1,6 +1,7 @@
 #include "settings/usersettings.h"
 
 #include "platform/fileattributes.h"
+#include "platform/foldermatch.h"
 #include "platform/systemfolders.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,7 +29,8 @@ SettingsLocations currentLocations() {
     if (g_testLocations)
         return *g_testLocations;
     return SettingsLocations{platform::programFilePath(), platform::programFolder(),
-                             platform::userProfileFolder(), platform::localAppDataFolder()};
+                             platform::userProfileFolder(), platform::localAppDataFolder(),
+                             platform::nativePathStyle()};
 }
 
 QString withTrailingSeparator(const QString& folder) {
@@ -38,11 +41,38 @@ QString withTrailingSeparator(const QString& folder) {
 
 // The stamps tell when the file was made and last opened; a file that cannot be
 // written must not stop the program from starting.
-void stampQuietly(SettingsFile& settings, const QString& key, const QString& stamp) {
+void stampQuietly(SettingsFile& settings, const QString& stamp) {
     try {
-        settings.writeString(parametresSection, key, stamp);
+        {
+            const SettingsFile::HeldWrites oneRewrite(settings);
+            if (!settings.sectionExists(parametresSection))
+                settings.writeString(parametresSection, QStringLiteral("creation ini"), stamp);
+            settings.writeString(parametresSection, QStringLiteral("lancement"), stamp);
+        }
+        settings.writeHeldChanges();
     } catch (const ESettingsWriteError&) {
     }
+}
+
+std::u16string_view utf16(const QString& text) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// How many items a list section can stand for: as many as it has entries besides
+// "Count", or up to its highest "L<n>" key (no leading zeros), whichever is more.
+int listEntries(const SettingsFile& settings, const QString& section) {
+    const QStringList keys = settings.keyNames(section);
+    int highest = int(keys.size()) - (settings.keyExists(section, QStringLiteral("Count")) ? 1 : 0);
+    for (const QString& key : keys) {
+        if (key.size() < 2 || !key.at(1).isDigit() || key.at(1) == u'0' ||
+            !key.startsWith(u'L', Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(1).toInt(&ok, 10);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
 }
 
 // The shipped default becomes the user's own file: it must be writable even when
@@ -55,8 +85,8 @@ void seedFromProgramFolder(const QString& target) {
     }
 }
 
-// A file that could not be decoded is about to be replaced by the defaults; a
-// copy is kept beside it so that nothing the user had is lost.
+// A file that could not be read is about to be replaced by the defaults; a copy
+// is kept beside it so that nothing the user had is lost.
 void keepUnreadableCopy(const SettingsFile& settings) {
     if (settings.loadProblem().isEmpty() || !QFileInfo(settings.fileName()).isFile())
         return;
@@ -74,10 +104,10 @@ SettingsFile* UserSettings() {
 QString SettingsFolder() {
     const SettingsLocations locations = currentLocations();
     const QString programFolder = withTrailingSeparator(locations.programFolder);
-    const QString profile = withTrailingSeparator(locations.userProfileFolder);
 
     QString folder;
-    if (!profile.isEmpty() && locations.programFilePath.contains(profile, Qt::CaseSensitive)) {
+    if (platform::pathContainsFolder(utf16(locations.programFilePath), utf16(locations.userProfileFolder),
+                                     locations.style)) {
         folder = programFolder;
     } else {
         if (g_cachedAppDataFolder.isEmpty()) {
@@ -88,9 +118,12 @@ QString SettingsFolder() {
         folder = g_cachedAppDataFolder;
     }
 
-    // One level only: a missing parent means the user's folders are not what we think.
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        folder = programFolder;
+    if (!QFileInfo(folder).isDir()) {
+        const bool made =
+            locations.style == platform::PathStyle::Windows ? QDir().mkdir(folder) : QDir().mkpath(folder);
+        if (!made)
+            folder = programFolder;
+    }
     return folder;
 }
 
@@ -116,10 +149,7 @@ SettingsFile* OpenUserSettings() {
     g_userSettings = std::make_unique<SettingsFile>(fileName);
     keepUnreadableCopy(*g_userSettings);
 
-    const QString stamp = SettingsStampText();
-    if (!g_userSettings->sectionExists(parametresSection))
-        stampQuietly(*g_userSettings, QStringLiteral("creation ini"), stamp);
-    stampQuietly(*g_userSettings, QStringLiteral("lancement"), stamp);
+    stampQuietly(*g_userSettings, SettingsStampText());
     return g_userSettings.get();
 }
 
@@ -169,7 +199,10 @@ bool ReadSettingsList(const SettingsFile* settings, const QString& section, QStr
         return false;
     list.clear();
     try {
-        const int count = qMin(settings->readInteger(section, QStringLiteral("Count"), 0), maximumListItems);
+        // A damaged "Count" cannot make the list grow beyond what the section holds:
+        // the list is written back at closing.
+        const int count = std::min({settings->readInteger(section, QStringLiteral("Count"), 0),
+                                    listEntries(*settings, section), maximumListItems});
         for (int i = 1; i <= count; ++i)
             list.append(settings->readString(section, QStringLiteral("L%1").arg(i), QString()));
     } catch (...) {
@@ -181,10 +214,14 @@ bool ReadSettingsList(const SettingsFile* settings, const QString& section, QStr
 void WriteSettingsList(SettingsFile* settings, const QString& section, const QStringList& list) {
     if (settings == nullptr)
         return;
-    settings->eraseSection(section);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        settings->writeString(section, QStringLiteral("L%1").arg(i + 1), list.at(i));
-    settings->writeInteger(section, QStringLiteral("Count"), int(list.size()));
+    {
+        const SettingsFile::HeldWrites oneRewrite(*settings);
+        settings->eraseSection(section);
+        for (qsizetype i = 0; i < list.size(); ++i)
+            settings->writeString(section, QStringLiteral("L%1").arg(i + 1), list.at(i));
+        settings->writeInteger(section, QStringLiteral("Count"), int(list.size()));
+    }
+    settings->writeHeldChanges();
 }
 
 void SetSettingsLocationsForTesting(const std::optional<SettingsLocations>& locations) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pathstyle.h"
 #include "settings/settingsfile.h"
 
 #include <QString>
@@ -49,7 +50,10 @@ void WriteSettingsList(SettingsFile* settings, const QString& section, const QSt
 
 // The folder of the settings file, with a trailing separator: beside the program
 // when it is installed inside the user's profile folder, otherwise the local
-// application data folder followed by the program's base name.
+// application data folder followed by the program's base name. A missing folder
+// is created: on Windows one level only (a missing parent means the user's
+// folders are not what they seem), elsewhere with its parents (a new account
+// has no ~/.local/share yet). When it cannot be, the program's folder is used.
 QString SettingsFolder();
 
 // SettingsFolder() + "user_config.ini".
@@ -66,6 +70,7 @@ struct SettingsLocations {
     QString programFolder; // with a trailing separator
     QString userProfileFolder;
     QString localAppDataFolder;
+    platform::PathStyle style = platform::nativePathStyle();
 };
 // Replaces (or, with nullopt, restores) the system's answers and forgets the cached folder.
 void SetSettingsLocationsForTesting(const std::optional<SettingsLocations>& locations);

@@ -1,3 +1,4 @@
+#include "platform/foldermatch.h"
 #include "platform/pathstyle.h"
 
 #include <QTest>
@@ -111,6 +112,50 @@ private slots:
         QFETCH(QString, database);
         QFETCH(QString, backup);
         QCOMPARE(platform::backupNameFor(database, style), backup);
+    }
+
+    // Is the program installed inside the user's profile folder?
+    void programInsideProfile_data() {
+        QTest::addColumn<PathStyle>("style");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("inside");
+
+        const auto W = PathStyle::Windows;
+        const auto P = PathStyle::Posix;
+        const QString program = QStringLiteral("C:\\Users\\Élodie\\Outils\\Gardebase\\Gardebase.exe");
+        QTest::newRow("win inside") << W << program << "C:\\Users\\Élodie" << true;
+        QTest::newRow("win profile with a slash appended") << W << program << "C:\\Users\\Élodie/" << true;
+        QTest::newRow("win profile with a backslash") << W << program << "C:\\Users\\Élodie\\" << true;
+        QTest::newRow("win profile written with slashes") << W << program << "C:/Users/Élodie" << true;
+        QTest::newRow("win other case") << W << "c:\\USERS\\ÉLODIE\\Gardebase.exe"
+                                        << "C:\\Users\\élodie" << true;
+        QTest::newRow("win other case, Latin Extended-A") << W << "C:\\Users\\Œdipe Łukasz\\Gardebase.exe"
+                                                          << "c:\\users\\œdipe łukasz" << true;
+        QTest::newRow("win installed elsewhere") << W << "C:\\Program Files (x86)\\Gardebase\\Gardebase.exe"
+                                                 << "C:\\Users\\Élodie" << false;
+        QTest::newRow("win profile name is only a prefix") << W << program << "C:\\Users\\Élo" << false;
+        QTest::newRow("win other letters stay different") << W << "C:\\Users\\Elodie\\Gardebase.exe"
+                                                          << "C:\\Users\\Élodie" << false;
+        QTest::newRow("win no profile") << W << program << "" << false;
+        QTest::newRow("posix inside") << P << "/home/elodie/outils/Gardebase"
+                                      << "/home/elodie" << true;
+        QTest::newRow("posix case counts") << P << "/home/elodie/outils/Gardebase"
+                                           << "/home/Elodie" << false;
+        QTest::newRow("posix prefix only") << P << "/home/elodie2/Gardebase"
+                                           << "/home/elodie" << false;
+        QTest::newRow("posix backslash is a character") << P << "/home/elodie/Gardebase"
+                                                        << "/home\\elodie" << false;
+    }
+    void programInsideProfile() {
+        QFETCH(PathStyle, style);
+        QFETCH(QString, program);
+        QFETCH(QString, profile);
+        QFETCH(bool, inside);
+        const auto view = [](const QString& text) {
+            return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        };
+        QCOMPARE(platform::pathContainsFolder(view(program), view(profile), style), inside);
     }
 };
 

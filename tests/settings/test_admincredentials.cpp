@@ -67,6 +67,7 @@ private slots:
         restartProgram();
     }
     void cleanup() {
+        SetAdminPasswordWriterForTesting({});
         ReleaseUserSettings();
         SetSettingsLocationsForTesting(std::nullopt);
     }
@@ -145,17 +146,22 @@ private slots:
     }
     void dialogButtons() {
         QFETCH(bool, ok);
+        SetAdminPasswordWriterForTesting(
+            [](const QString&, const AdminPasswordStored& done) { done(true, {}); });
         TFAdminSettings dialog;
         dialog.show();
         dialog.edUtilisateur->setText(QStringLiteral("  AUTRE "));
         dialog.edMotDePasse->setText(secret);
         QTest::mouseClick(ok ? dialog.btnOK : dialog.btnAnnuler, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(AdminUserName(), ok ? "AUTRE" : "SYSDBA");
         QCOMPARE(AdminPassword(), ok ? secret : QStringLiteral("vortexpin"));
     }
 
     void dialogSaysWhenTheFileCannotBeWritten() {
+        SetAdminPasswordWriterForTesting(
+            [](const QString&, const AdminPasswordStored& done) { done(true, {}); });
         OpenUserSettings();
         QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
         TFAdminSettings dialog;
@@ -166,9 +172,84 @@ private slots:
         QVERIFY(!dialog.lbErreur->isHidden());
         QVERIFY(dialog.lbErreur->text().contains("ne sera pas conservé"));
         QCOMPARE(AdminUserName(), "AUTRE"); // for this run
+        QTRY_VERIFY(!dialog.isWaitingForStore());
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The dialog says the password is kept only once the store has said so, and
+    // says so in French when the store refuses it.
+    void dialogWithAStoreThatFails() {
+        SetAdminPasswordWriterForTesting([](const QString&, const AdminPasswordStored& done) {
+            done(false, QStringLiteral("trousseau verrouillé"));
+        });
+        TFAdminSettings dialog;
+        dialog.show();
+        dialog.edMotDePasse->setText(secret);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isWaitingForStore());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.lbErreur->isHidden());
+        QVERIFY(
+            dialog.lbErreur->text().contains("n'a pas enregistré le mot de passe (trousseau verrouillé)"));
+        QVERIFY(!dialog.lbStockage->text().contains("est conservé"));
+        QCOMPARE(AdminPassword(), secret); // for this run
+        QVERIFY(!AdminPasswordIsStored());
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A store that asks the user something first (a new keyring's password) is
+    // waited for as long as it takes; Annuler stops waiting.
+    void dialogWithASlowStore_data() {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("kept after a long question") << "kept";
+        QTest::newRow("refused after a question") << "refused";
+        QTest::newRow("Annuler while the store asks") << "cancelled";
+    }
+    void dialogWithASlowStore() {
+        QFETCH(QString, outcome);
+        AdminPasswordStored answer;
+        SetAdminPasswordWriterForTesting(
+            [&answer](const QString&, const AdminPasswordStored& done) { answer = done; });
+        TFAdminSettings dialog;
+        dialog.show();
+        dialog.edMotDePasse->setText(secret);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QVERIFY(answer);
+        QVERIFY(dialog.isWaitingForStore());
+        QVERIFY(!dialog.lbStockage->text().contains("est conservé"));
+        QVERIFY(!dialog.btnOK->isEnabled());
+        QVERIFY(dialog.btnAnnuler->isEnabled());
+        QCOMPARE(AdminPassword(), secret);
+        if (outcome == "kept") {
+            QTest::qWait(3500); // longer than any fixed limit a store could be given
+            QVERIFY(dialog.isVisible() && dialog.isWaitingForStore());
+        }
+
+        if (outcome == "cancelled") {
+            QTest::mouseClick(dialog.btnAnnuler, Qt::LeftButton);
+            QVERIFY(!dialog.isVisible());
+            answer(true, {}); // the store's late answer is still taken
+            QCoreApplication::processEvents();
+            QCOMPARE(AdminPassword(), secret);
+            QVERIFY(AdminPasswordIsStored());
+            return;
+        }
+        answer(outcome == "kept", QStringLiteral("refusé"));
+        if (outcome == "kept") {
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(AdminPasswordIsStored());
+        } else {
+            QTRY_VERIFY(!dialog.isWaitingForStore());
+            QVERIFY(dialog.isVisible());
+            QVERIFY(dialog.lbErreur->text().contains("n'a pas enregistré le mot de passe (refusé)"));
+            QVERIFY(!AdminPasswordIsStored());
+        }
+        QCOMPARE(AdminPassword(), secret);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace formplacement;
 
 Q_DECLARE_METATYPE(formplacement::StoredPlacement)
@@ -16,7 +18,7 @@ const QSize fullHd(1920, 1080);
 const Monitor primaryFullHd{QRect(0, 0, 1920, 1080), true};
 
 Situation mainWindow(QSize screen = fullHd, QList<Monitor> monitors = {primaryFullHd}) {
-    return Situation{designed, screen, monitors, true, true, true};
+    return Situation{designed, screen, monitors, true, true, true, QSize()};
 }
 
 StoredPlacement stored(int state, std::optional<int> top, std::optional<int> left, std::optional<int> width,
@@ -100,6 +102,53 @@ private slots:
         sizeOnly.savePos = false;
         QTest::newRow("size only: negative position left to the monitor check")
             << sizeOnly << stored(0, -40, -300, 600, 500) << normal << QRect(0, 0, 600, 500);
+
+        // Numbers anyone can type into the file: no overflow, the window comes back
+        // onto the primary monitor.
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("top near the integer limit")
+            << mainWindow() << stored(0, top - 40, 200, 600, 500) << normal << QRect(200, 580, 600, 500);
+        QTest::newRow("left at the integer limit")
+            << mainWindow() << stored(0, 100, top, 600, 500) << normal << QRect(1320, 100, 600, 500);
+        QTest::newRow("position at the negative limit")
+            << mainWindow() << stored(0, bottom, bottom, 600, 500) << normal << QRect(0, 0, 600, 500);
+        QTest::newRow("everything at the integer limit")
+            << mainWindow() << stored(0, top, top, top, top) << normal << QRect(0, 0, 1920, 1080);
+
+        // The window cannot be smaller than its minimum: it is fitted at that size.
+        Situation minimum500 = mainWindow();
+        minimum500.minimum = QSize(500, 400);
+        QTest::newRow("size below the minimum, near the bottom right")
+            << minimum500 << stored(0, 900, 1800, 5, 5) << normal << QRect(1420, 680, 500, 400);
+        QTest::newRow("size below the minimum, inside")
+            << minimum500 << stored(0, 100, 200, 300, 200) << normal << QRect(200, 100, 500, 400);
+        Situation hugeMinimum = mainWindow();
+        hugeMinimum.minimum = QSize(2500, 1200);
+        QTest::newRow("minimum larger than the screen")
+            << hugeMinimum << stored(0, 100, 200, 600, 500) << normal << QRect(0, 0, 1920, 1080);
+
+        // A window closed on a second monitor comes back on it.
+        const Monitor right{QRect(1920, 0, 1280, 1024), false};
+        const Monitor left{QRect(-1280, 0, 1280, 1024), false};
+        QTest::newRow("on the second monitor")
+            << mainWindow(fullHd, {primaryFullHd, right}) << stored(0, 100, 2200, 600, 500) << normal
+            << QRect(2200, 100, 600, 500);
+        QTest::newRow("on the second monitor, past its bottom right")
+            << mainWindow(fullHd, {primaryFullHd, right}) << stored(0, 700, 2800, 600, 500) << normal
+            << QRect(2600, 524, 600, 500);
+        QTest::newRow("larger than the second monitor")
+            << mainWindow(fullHd, {primaryFullHd, right}) << stored(0, 0, 2000, 1500, 1100) << normal
+            << QRect(1920, 0, 1280, 1024);
+        QTest::newRow("on a second monitor left of the primary")
+            << mainWindow(fullHd, {primaryFullHd, left}) << stored(0, 100, -1000, 600, 500) << normal
+            << QRect(-1000, 100, 600, 500);
+        QTest::newRow("second monitor gone: the primary one")
+            << mainWindow(fullHd, {primaryFullHd}) << stored(0, 100, -1000, 600, 500) << normal
+            << QRect(0, 100, 600, 500);
+        QTest::newRow("between the monitors: the primary one")
+            << mainWindow(fullHd, {primaryFullHd, Monitor{QRect(2500, 0, 1280, 1024), false}})
+            << stored(0, 100, 1900, 700, 500) << normal << QRect(1220, 100, 700, 500);
 
         Situation nothingKept = mainWindow();
         nothingKept.savePos = false;

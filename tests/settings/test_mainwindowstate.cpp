@@ -196,6 +196,47 @@ private slots:
         run([&](TFMain& window) { logAfterStart = window.MemoInfos->toPlainText(); });
         QCOMPARE(logAfterStart, "Connexion à la base de données impossible.");
     }
+
+    // A file damaged by hand or by a crash: lines outside sections, an unclosed
+    // section, absurd numbers, a 100 kB value, NUL bytes. The window opens on the
+    // screen, and closing it writes the file once, without making it grow.
+    void damagedFileIsClosedQuickly() {
+        QByteArray damaged = "Cle hors section=1\r\nligne sans signe\r\n[FMain\r\nFMain.Top=12\r\n"
+                             "[FMain]\r\nScreen.Height=-5\r\nScreen.Width=0\r\nFMain.WindowState=0\r\n"
+                             "FMain.Top=2147483647\r\nFMain.Left=-2147483648\r\nFMain.Width=-400\r\n"
+                             "FMain.Height=999999999\r\nedNomSauv=";
+        damaged += QByteArray(100 * 1024, 'x');
+        damaged += "\r\nMemoInfos=a";
+        damaged += QByteArray(3, '\0');
+        damaged += "b\r\n";
+        damaged += QByteArray(2, '\0');
+        damaged += "\r\n[edNomBase]\r\nL1=" + familleDb.toUtf8() + "\r\nCount=999999999\r\n";
+        writeSettings(damaged);
+
+        int rewritesAtClose = -1;
+        QRect bounds;
+        {
+            TFMain window;
+            window.show();
+            bounds = QRect(window.pos(), window.size());
+            window.close();
+            QVERIFY(UserSettings() != nullptr);
+            rewritesAtClose = UserSettings()->fileRewrites();
+        }
+        ReleaseUserSettings();
+        QVERIFY2(QGuiApplication::primaryScreen()->geometry().contains(bounds),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(bounds.x())
+                                .arg(bounds.y())
+                                .arg(bounds.width())
+                                .arg(bounds.height())));
+        // Opened again at closing: "lancement", then every value of the window at once.
+        QCOMPARE(rewritesAtClose, 2);
+        QVERIFY2(settingsBytes().size() < damaged.size() + 4096, QByteArray::number(settingsBytes().size()));
+        const SettingsFile file(settingsPath());
+        QCOMPARE(file.readString("edNomBase", "Count", QString()), "1");
+        QVERIFY(settingsBytes().startsWith("Cle hors section=1\r\nligne sans signe\r\n"));
+    }
 };
 
 int main(int argc, char* argv[]) {

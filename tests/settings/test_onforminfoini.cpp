@@ -506,6 +506,8 @@ private slots:
                                           << "deJour=" + QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("check box: as it is") << "cbCoche"
                                              << "cbCoche=1";
+        QTest::newRow("unchecked check box: as it is") << "cbCoche"
+                                                       << "cbCoche=0";
     }
     void fixedDefaults() {
         QFETCH(QString, control);
@@ -513,6 +515,8 @@ private slots:
         writeSettings("[FTest]\r\nAutre=1\r\n");
         TestForm form;
         form.changeEverything();
+        if (expected == "cbCoche=0")
+            form.cbCoche->setChecked(false);
         auto* component = attach(form);
         component->OnReadComponent = [&](QObject* c, SettingsFile*, bool& keepOn) {
             keepOn = c->objectName() == control;

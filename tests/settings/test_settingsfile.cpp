@@ -200,16 +200,52 @@ private slots:
                                        "[Général]\r\nBase=C:\\Généalogie\\Famille.fdb\r\nAjout=éà\r\n")));
     }
 
-    void undecodableFileGivesDefaults() {
-        writeFile(m_path, "[G\xe9n\xe9ral]\r\nK=caf\xe9\r\n");
+    // What a Windows editor saves: its code page, not UTF-8. Read as such, then
+    // written back in UTF-8, without a mark.
+    void windows1252File() {
+        writeFile(m_path, "[G\xe9n\xe9ral]\r\nK=caf\xe9 \x80 \x9c \x81\r\n");
+        SettingsFile settings(m_path);
+        QVERIFY(settings.loadProblem().isEmpty());
+        QCOMPARE(settings.readString(QStringLiteral("Général"), QStringLiteral("K"), QStringLiteral("d")),
+                 QStringLiteral("café € œ \u0081"));
+        settings.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("é"));
+        QCOMPARE(readFile(m_path),
+                 QStringLiteral("[Général]\r\nK=café € œ \u0081\r\n\r\n[S]\r\nK=é\r\n").toUtf8());
+    }
+
+    void brokenTextAfterAMarkGivesDefaults() {
+        writeFile(m_path, QByteArray("\xef\xbb\xbf[S]\r\nK=caf\xe9\r\n"));
         SettingsFile settings(m_path);
         QVERIFY(!settings.loadProblem().isEmpty());
         QVERIFY(settings.sectionNames().isEmpty());
-        QCOMPARE(settings.readString(QStringLiteral("Général"), QStringLiteral("K"), QStringLiteral("d")),
-                 "d");
-        // Written back as plain UTF-8, without a mark.
-        settings.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("é"));
-        QCOMPARE(readFile(m_path), QByteArray("[S]\r\nK=\xc3\xa9\r\n"));
+    }
+
+    void linesBeforeTheFirstSectionAreKept() {
+        writeFile(m_path, "; écrit à la main\r\n  Cle=rien \r\n\r\n[S]\r\nK=v\r\n");
+        SettingsFile settings(m_path);
+        QCOMPARE(settings.readString(QString(), QStringLiteral("Cle"), QStringLiteral("d")), "d");
+        QCOMPARE(settings.sectionNames(), QStringList({"S"}));
+        settings.writeString(QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("1"));
+        QCOMPARE(readFile(m_path),
+                 QByteArray("; \xc3\xa9" "crit \xc3\xa0" " la main\r\nCle=rien\r\n[S]\r\nK=v\r\nN=1\r\n"));
+    }
+
+    void heldWritesMakeOneRewrite() {
+        writeFile(m_path, "[S]\r\nK=ancien\r\n");
+        SettingsFile settings(m_path);
+        {
+            const SettingsFile::HeldWrites held(settings);
+            settings.eraseSection(QStringLiteral("S"));
+            for (int i = 0; i < 100; ++i)
+                settings.writeInteger(QStringLiteral("S"), QStringLiteral("K%1").arg(i), i);
+            QCOMPARE(readFile(m_path), QByteArray("[S]\r\nK=ancien\r\n"));
+        }
+        QCOMPARE(settings.fileRewrites(), 0);
+        settings.writeHeldChanges();
+        QCOMPARE(settings.fileRewrites(), 1);
+        QCOMPARE(SettingsFile(m_path).readInteger(QStringLiteral("S"), QStringLiteral("K99"), -1), 99);
+        settings.writeHeldChanges(); // nothing left to write
+        QCOMPARE(settings.fileRewrites(), 1);
     }
 
     void valuesReadBackExactly_data() {

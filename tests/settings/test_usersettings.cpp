@@ -6,13 +6,30 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(platform::PathStyle)
 
 namespace {
 
 using testfiles::readFile;
 using testfiles::writeFile;
+
+// The stamp holds the date and the time it was made: "le " + the short date + " "
+// + the long time. The time is checked against the clock around the stamping.
+bool isStampBetween(const QString& stamp, const QDateTime& before, const QDateTime& after) {
+    const QLocale locale = QLocale::system();
+    for (QDateTime moment = before; moment <= after.addSecs(1); moment = moment.addSecs(1)) {
+        const QString expected = QStringLiteral("le ") +
+                                 locale.toString(moment.date(), QLocale::ShortFormat) + u' ' +
+                                 locale.toString(moment.time(), QLocale::LongFormat);
+        if (stamp == expected)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -49,33 +66,45 @@ private slots:
     }
 
     void settingsFolder_data() {
+        QTest::addColumn<platform::PathStyle>("style");
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("profileFolder");
         QTest::addColumn<QString>("appDataFolder");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("installed elsewhere") << "programmes"
+        const auto W = platform::PathStyle::Windows;
+        const auto P = platform::PathStyle::Posix;
+        QTest::newRow("installed elsewhere") << P << "programmes"
                                              << "home"
                                              << "appdata"
                                              << "appdata/Gardebase/";
-        QTest::newRow("installed inside the profile") << "home/outils"
+        QTest::newRow("installed inside the profile") << P << "home/outils"
                                                       << "home"
                                                       << "appdata"
                                                       << "home/outils/";
-        QTest::newRow("profile test is case-sensitive") << "home/outils"
+        QTest::newRow("profile test is case-sensitive") << P << "home/outils"
                                                         << "HOME"
                                                         << "appdata"
                                                         << "appdata/Gardebase/";
-        QTest::newRow("profile name is only a prefix") << "home2"
+        QTest::newRow("Windows: profile test ignores case") << W << "home/outils"
+                                                            << "HOME"
+                                                            << "appdata"
+                                                            << "home/outils/";
+        QTest::newRow("profile name is only a prefix") << P << "home2"
                                                        << "home"
                                                        << "appdata"
                                                        << "appdata/Gardebase/";
-        QTest::newRow("application data parent missing") << "programmes"
-                                                         << "home"
-                                                         << "absent/appdata"
-                                                         << "programmes/";
+        QTest::newRow("new account: folder made with its parents") << P << "programmes"
+                                                                   << "home"
+                                                                   << "absent/appdata"
+                                                                   << "absent/appdata/Gardebase/";
+        QTest::newRow("Windows: one level only") << W << "programmes"
+                                                 << "home"
+                                                 << "absent/appdata"
+                                                 << "programmes/";
     }
     void settingsFolder() {
+        QFETCH(platform::PathStyle, style);
         QFETCH(QString, programFolder);
         QFETCH(QString, profileFolder);
         QFETCH(QString, appDataFolder);
@@ -83,17 +112,21 @@ private slots:
         QVERIFY(QDir().mkpath(path(programFolder)));
         SetSettingsLocationsForTesting(
             SettingsLocations{path(programFolder) + QStringLiteral("/Gardebase.exe"),
-                              path(programFolder) + u'/', path(profileFolder), path(appDataFolder)});
+                              path(programFolder) + u'/', path(profileFolder), path(appDataFolder), style});
         QCOMPARE(SettingsFolder(), path(expected));
         QVERIFY(QFileInfo(SettingsFolder()).isDir());
     }
 
     void firstRunWritesOnlyTheStamps() {
+        const QDateTime before = QDateTime::currentDateTime();
         SettingsFile* settings = OpenUserSettings();
+        const QDateTime after = QDateTime::currentDateTime();
         QVERIFY(settings != nullptr);
         QCOMPARE(settings->fileName(), settingsPath());
         const QString created = settings->readString("parametres", "creation ini", QString());
-        QVERIFY(created.startsWith(QStringLiteral("le ")));
+        QVERIFY2(isStampBetween(created, before, after), qPrintable(created));
+        // Both stamps reach the file in one rewrite.
+        QCOMPARE(settings->fileRewrites(), 1);
         QCOMPARE(settings->readString("parametres", "lancement", QString()), created);
         QCOMPARE(readFile(settingsPath()),
                  ("[parametres]\r\ncreation ini=" + created + "\r\nlancement=" + created + "\r\n").toUtf8());
@@ -248,14 +281,56 @@ private slots:
         QVERIFY(QFileInfo(settingsPath()).isDir());
     }
 
-    void undecodableFileIsKeptAside() {
+    // A file saved by a Windows editor in its code page is read and kept; only a
+    // file that cannot be read at all goes aside.
+    void fileInAnotherEncoding_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("Windows-1252: é, € and œ")
+            << QByteArray("[FMain]\r\nedNomSauv=C:\\G\xe9n\xe9\\\x80 \x9cuvre.FBK\r\n")
+            << QStringLiteral("C:\\Géné\\€ œuvre.FBK") << false;
+        QTest::newRow("UTF-8") << QByteArray("[FMain]\r\nedNomSauv=C:\\G\xc3\xa9n\xc3\xa9.FBK\r\n")
+                               << QStringLiteral("C:\\Géné.FBK") << false;
+        QTest::newRow("UTF-8 mark, broken text")
+            << QByteArray("\xef\xbb\xbf[FMain]\r\nedNomSauv=caf\xe9\r\n") << QStringLiteral("défaut") << true;
+    }
+    void fileInAnotherEncoding() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, value);
+        QFETCH(bool, keptAside);
         QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
-        const QByteArray latin1 = "[FMain]\r\nedNomSauv=C:\\G\xe9n\xe9\\x.FBK\r\n";
-        writeFile(settingsPath(), latin1);
+        writeFile(settingsPath(), content);
         SettingsFile* settings = OpenUserSettings();
-        QCOMPARE(settings->readString("FMain", "edNomSauv", "défaut"), "défaut");
+        QCOMPARE(settings->readString("FMain", "edNomSauv", "défaut"), value);
         QVERIFY(settings->keyExists("parametres", "lancement"));
-        QCOMPARE(readFile(settingsPath() + QStringLiteral(".illisible")), latin1);
+        QCOMPARE(QFileInfo::exists(settingsPath() + QStringLiteral(".illisible")), keptAside);
+        if (keptAside)
+            QCOMPARE(readFile(settingsPath() + QStringLiteral(".illisible")), content);
+        else // rewritten in UTF-8 when the stamps were written
+            QVERIFY(readFile(settingsPath()).startsWith("[FMain]\r\nedNomSauv=" + value.toUtf8() + "\r\n"));
+    }
+
+    // A damaged list cannot grow: it has no more items than its section has
+    // entries, and writing it back is one rewrite of the file.
+    void damagedListStaysBounded() {
+        QVERIFY(QDir().mkpath(path("appdata/Gardebase")));
+        writeFile(settingsPath(), "[edNomBase]\r\nL1=a\r\nL2=b\r\nCount=999999999\r\n");
+        SettingsFile* settings = OpenUserSettings();
+        QStringList list;
+        QVERIFY(ReadSettingsList(settings, "edNomBase", list));
+        QCOMPARE(list, QStringList({"a", "b"}));
+
+        const int before = settings->fileRewrites();
+        QStringList many;
+        for (int i = 0; i < 500; ++i)
+            many.append(QStringLiteral("/bases/%1.fdb").arg(i));
+        WriteSettingsList(settings, "edNomBase", many);
+        QCOMPARE(settings->fileRewrites(), before + 1);
+        const SettingsFile onDisk(settingsPath());
+        QStringList back;
+        QVERIFY(ReadSettingsList(&onDisk, "edNomBase", back));
+        QCOMPARE(back, many);
     }
 };
 

@@ -3,6 +3,7 @@
 // the 32-bit view of HKEY_LOCAL_MACHINE, the known folders, the program's version
 // resource, the read-only attribute. Prints one line per check; the exit status is 0
 // only when every check passed.
+#include "platform/foldermatch.h"
 #include "platform/programversion.h"
 #include "platform/win/winfileattributes.h"
 #include "platform/win/winfolders.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -207,6 +209,44 @@ void registry() {
 
 // ---------------------------------------------------------------- folders
 
+long runProgram(const std::wstring& path, const std::wstring& arguments);
+
+std::u16string_view utf16(const std::wstring& text) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+// Asked by a copy of this program: is it installed inside the user's profile
+// folder, as the settings folder's rule sees it? 0 yes, 3 no.
+int profileProbe() {
+    const bool inside =
+        platform::pathContainsFolder(utf16(platform::win::programFilePath()),
+                                     utf16(platform::win::userProfileFolder()), platform::PathStyle::Windows);
+    return inside ? 0 : 3;
+}
+
+// The rule that keeps the settings beside a program installed in the profile,
+// with the folders Windows gives: the program path as the loader wrote it (with
+// "\"), the profile folder as the shell gives it.
+void programInsideProfile() {
+    const std::wstring profile = platform::win::userProfileFolder();
+    const std::wstring self = platform::win::programFilePath();
+    check(!platform::pathContainsFolder(utf16(self), utf16(profile), platform::PathStyle::Windows),
+          "this program, outside the profile, is not inside it", utf8(self));
+
+    const std::wstring folder = profile + L"\\Outils Généalogie";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring copy = folder + L"\\gardebase-sonde.exe";
+    check(CopyFileW(self.c_str(), copy.c_str(), FALSE) != 0, "copy of this program inside the profile",
+          utf8(copy));
+    check(runProgram(copy, L"--profile-probe") == 0, "a copy inside the profile sees it", utf8(copy));
+
+    std::wstring upper = copy;
+    CharUpperBuffW(upper.data(), DWORD(upper.size()));
+    check(runProgram(upper, L"--profile-probe") == 0, "started through a path in capitals", utf8(upper));
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 void folders() {
     struct Folder {
         const char* what;
@@ -257,12 +297,12 @@ std::wstring versionString(const std::wstring& programFile, const std::wstring& 
     return value;
 }
 
-// Runs a program of this folder and gives its exit status, or -1 when it cannot run.
-long runProgram(const std::wstring& path) {
+// Runs a program and gives its exit status, or -1 when it cannot run.
+long runProgram(const std::wstring& path, const std::wstring& arguments = std::wstring()) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + path + L"\"";
+    std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return -1;
@@ -360,9 +400,12 @@ void readOnlyAttribute() {
 
 } // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string(argv[1]) == "--profile-probe")
+        return profileProbe();
     registry();
     folders();
+    programInsideProfile();
     versionResource();
     readOnlyAttribute();
     std::printf("%d checks, %d failed\n", checks, failures);
