@@ -2,6 +2,7 @@
 
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
+#include "app/firstrun.h"
 #include "app/picture.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
@@ -393,6 +394,8 @@ void TFMain::showEvent(QShowEvent* event) {
     UIBRestore->setEmptyDBArchive(QStringLiteral("Lignorama-updated.fdb"));
     MemoInfos->clear();
     CheckSelectedDatabase();
+    if (NoDatabaseKnown(*edNomBase))
+        AppendLog(FirstRunHint());
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {

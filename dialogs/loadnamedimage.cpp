@@ -28,9 +28,22 @@ QPixmap loadFirstUsable(const QString& folder, const QString& name, int scale) {
 
 } // namespace
 
+QString PicturesFolderOf(const QString& programFolder) {
+    const QDir program(programFolder);
+    const QString beside = program.filePath(QStringLiteral("Images"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // Relative to the program rather than a path fixed at build time, so that an installed tree
+    // still finds its pictures once moved or unpacked elsewhere.
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral(GARDEBASE_PICTURES_FROM_PROGRAM)));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return beside;
+}
+
 QString PicturesFolder() {
-    static const QString folder =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Images"));
+    static const QString folder = PicturesFolderOf(QCoreApplication::applicationDirPath());
     return folder;
 }
 

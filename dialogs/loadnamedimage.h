@@ -11,8 +11,13 @@ class QPixmap;
 // A missing folder, a missing file or a file that does not load leaves the picture empty: the
 // windows that show it work as before.
 
-// The folder "Images" beside the program, worked out once.
+// The folder "Images" beside the program when there is one; otherwise the folder where an
+// installation puts the pictures, relative to the program's folder (share/gardebase/Images beside
+// bin/), when it exists. Worked out once.
 QString PicturesFolder();
+
+// The same for a program that lives in programFolder.
+QString PicturesFolderOf(const QString& programFolder);
 
 // Empties picture, then fills it from the pictures folder. A pixmap is the 2x drawing (with its
 // device pixel ratio set) when the screen needs it and there is one; an icon receives both.

@@ -1,8 +1,10 @@
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
+#include "app/firstrun.h"
 #include "app/picture.h"
 #include "app/tfmain.h"
 #include "driver/ibdatabase.h"
+#include "platform/registry.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -360,6 +362,52 @@ private slots:
         QCOMPARE(logLines(window), log);
         window.hide();
         window.ibd_BASE->Close();
+    }
+
+    // With no database from Lignorama's keys or from an earlier run, the log says what to do.
+    void firstRunExplainsItself_data() {
+        QTest::addColumn<QString>("pathFileNameBdd"); // null: no Path key
+        QTest::addColumn<QStringList>("nomBase");     // empty: no Settings key
+        QTest::addColumn<QString>("storedField");     // null: nothing in the settings
+        QTest::addColumn<bool>("explained");
+
+        QTest::newRow("nothing known") << QString() << QStringList() << QString() << true;
+        QTest::newRow("key without the value") << "" << QStringList() << QString() << true;
+        QTest::newRow("blanks in the settings") << QString() << QStringList() << "  " << true;
+        QTest::newRow("Lignorama's database") << "serveur:/data/x.fdb" << QStringList() << QString() << false;
+        QTest::newRow("Lignorama's history only")
+            << QString() << QStringList{"serveur:/data/x.fdb"} << QString() << false;
+        QTest::newRow("database of an earlier run")
+            << QString() << QStringList() << "serveur:/data/x.fdb" << false;
+    }
+    void firstRunExplainsItself() {
+        QFETCH(QString, pathFileNameBdd);
+        QFETCH(QStringList, nomBase);
+        QFETCH(QString, storedField);
+        QFETCH(bool, explained);
+
+        m_home.writeRegistry(lignoramaKeys(pathFileNameBdd, nomBase));
+        if (!storedField.isNull())
+            storeDatabaseField(storedField);
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QStringList expected{u_restorestrings::rb_cannot_connect};
+        if (explained)
+            expected += FirstRunHint().split(QLatin1Char('\n'));
+        QCOMPARE(logLines(window), expected);
+        QCOMPARE(messages.count(), 0);
+        window.hide();
+    }
+
+    // Two or three lines that name the browse button, the file that stands in for the registry
+    // here, and the backup file.
+    void firstRunHintSaysWhatToDo() {
+        const QStringList lines = FirstRunHint().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() >= 2 && lines.size() <= 3);
+        QVERIFY(FirstRunHint().contains(QStringLiteral("« Base de données »")));
+        QVERIFY(FirstRunHint().contains(platform::registryFilePath()));
+        QVERIFY(FirstRunHint().contains(QStringLiteral(".fbk")));
     }
 
     void selectingANewFileChecksIt() {

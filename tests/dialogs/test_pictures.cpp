@@ -126,6 +126,33 @@ private slots:
         QCOMPARE(icon.isNull(), expected.isEmpty());
     }
 
+    // A program in <root>/bin: its own "Images" folder first, then the installed one in
+    // <root>/share/gardebase/Images.
+    void picturesFolderOfAProgram_data() {
+        QTest::addColumn<QStringList>("folders"); // made under <root>
+        QTest::addColumn<QString>("expected");    // under <root>
+
+        QTest::newRow("installed tree")
+            << QStringList{"bin", "share/gardebase/Images"} << "share/gardebase/Images";
+        QTest::newRow("beside the program comes first")
+            << QStringList{"bin/Images", "share/gardebase/Images"} << "bin/Images";
+        QTest::newRow("neither: beside the program, to stay empty") << QStringList{"bin"} << "bin/Images";
+        QTest::newRow("a file named Images is no folder")
+            << QStringList{"bin", "share/gardebase/Images", "!bin/Images"} << "share/gardebase/Images";
+    }
+    void picturesFolderOfAProgram() {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        for (const QString& folder : folders) {
+            if (folder.startsWith(QLatin1Char('!')))
+                writeGarbage(root.filePath(folder.mid(1)));
+            else
+                QVERIFY(QDir().mkpath(root.filePath(folder)));
+        }
+        QCOMPARE(PicturesFolderOf(root.filePath(QStringLiteral("bin"))), root.filePath(expected));
+    }
+
     void iconKeepsBothDrawings() {
         QTemporaryDir folder;
         writePicture(folder.filePath(QStringLiteral("p.png")), QSize(24, 24), "png");

@@ -316,14 +316,17 @@ long runProgram(const std::wstring& path, const std::wstring& arguments = std::w
 
 void versionResource() {
     const auto own = platform::programFileVersion();
-    check(own == FileVersion{1, 0, 0, 0}, "version of a program built with gardebase.rc is 1.0.0.0",
+    const FileVersion project{GARDEBASE_VERSION_MAJOR, GARDEBASE_VERSION_MINOR, GARDEBASE_VERSION_RELEASE,
+                              GARDEBASE_VERSION_BUILD};
+    check(own == project,
+          "version of a program built with gardebase.rc is the project's " GARDEBASE_VERSION_TEXT,
           shown(own));
 
     const std::wstring self = platform::win::programFilePath();
     const std::wstring description = versionString(self, L"FileDescription");
     check(description == L"Sauvegarde et restauration des bases Lignorama", "French file description",
           utf8(description));
-    check(versionString(self, L"FileVersion") == L"1.0.0.0", "file version text");
+    check(versionString(self, L"FileVersion") == L"" GARDEBASE_VERSION_TEXT, "file version text");
     const UINT icons = ExtractIconExW(self.c_str(), -1, nullptr, nullptr, 0);
     check(icons >= 1, "program icon present", std::to_string(icons) + " icon(s)");
 
