@@ -574,7 +574,7 @@ private slots:
         if (folderCanBeMade) {
             QCOMPARE(messages.count(), 1); // the confirmation
             QCOMPARE(duringService, std::optional<Qt::CursorShape>(Qt::WaitCursor));
-            QCOMPARE(logLines(window).last(), QString::fromUtf8(backuplog::SaveEnded));
+            QCOMPARE(logLines(window), QStringList{QString::fromUtf8(backuplog::SaveEnded)});
         } else {
             QCOMPARE(messages.count(), 2); // the confirmation, then the folder's error
             QVERIFY(!duringService);
@@ -613,7 +613,7 @@ private slots:
         messages.answer(DialogResult::Yes);
         window.btnSauve->click();
 
-        QCOMPARE(logLines(window).last(), QString::fromUtf8(backuplog::SaveEnded));
+        QCOMPARE(logLines(window), QStringList{QString::fromUtf8(backuplog::SaveEnded)});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  (QStringList{QStringLiteral("famille.fbk"), QStringLiteral("famille.fdb")}));
         window.hide();

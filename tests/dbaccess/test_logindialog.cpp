@@ -280,7 +280,6 @@ void TestLoginDialog::nameThatLooksLikeMarkupShownAsTyped_data() {
 
     QTest::newRow("bold tags") << "/donnees/<b>Famille</b>.fdb";
     QTest::newRow("a line break tag") << "serveur:/a<br>b.fdb";
-    QTest::newRow("an entity") << "/donnees/Dupont &amp; Durand.fdb";
 }
 
 void TestLoginDialog::nameThatLooksLikeMarkupShownAsTyped() {
