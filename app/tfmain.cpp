@@ -429,6 +429,10 @@ void TFMain::CheckSelectedDatabase() {
         FDatabaseOk =
             OpenAndCheckDatabase(*ibd_BASE, name, *IBT_BASE, QString(), ConnectionUser, ConnectionPassword,
                                  ConnectionRole, QStringLiteral("T_VERSION_BASE"), FAdminRights, this);
+        // Only the outcome is kept: attached in-process, the database would stay locked against
+        // every other program (Lignorama itself) while the window merely shows it. The backup
+        // opens it again when it needs it.
+        ibd_BASE->Close();
     }
     if (!FDatabaseOk)
         AppendLog(u_restorestrings::rb_cannot_connect);

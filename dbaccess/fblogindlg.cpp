@@ -85,6 +85,8 @@ TFBLoginDlg::TFBLoginDlg(QWidget* parent) : QDialog(parent) {
 
     LabelBase = makeLabel(QStringLiteral("Base de données :"), Panel, QStringLiteral("LabelBase"), {6, 8});
     DatabaseName = makeLabel(QString(), Panel, QStringLiteral("DatabaseName"), {100, 8});
+    // A file name is shown as it is written, even when it looks like markup.
+    DatabaseName->setTextFormat(Qt::PlainText);
 
     Bevel = new TopLineBevel(Panel);
     Bevel->setObjectName(QStringLiteral("Bevel"));

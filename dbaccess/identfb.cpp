@@ -1,6 +1,7 @@
 #include "dbaccess/identfb.h"
 
 #include "dbaccess/fblogindlg.h"
+#include "dialogs/normalpointer.h"
 #include "dialogs/trimmedtext.h"
 
 #include <QApplication>
@@ -76,7 +77,12 @@ bool ShowLoginDialog(const QString& databaseName, QString& userName, QString& pa
     if (reference)
         placeOnReference(*dialog, reference);
 
-    if (dialog->exec() != QDialog::Accepted)
+    int answer = QDialog::Rejected;
+    {
+        const NormalPointer pointer;
+        answer = dialog->exec();
+    }
+    if (answer != QDialog::Accepted)
         return false;
     userName = TrimmedText(dialog->UserName->text());
     password = TrimmedText(dialog->Password->text());

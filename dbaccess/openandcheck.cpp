@@ -2,6 +2,7 @@
 
 #include "dbaccess/connectionmessages.h"
 #include "dbaccess/identfb.h"
+#include "driver/fbclient.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
@@ -13,6 +14,7 @@
 #include "settings/admincredentials.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,6 +32,15 @@ std::function<bool()> ShiftKeyDown = [] {
 
 std::function<QString()> ClientLibraryFolder = [] { return platform::programFolder(); };
 
+std::function<bool()> ClientOpensFilesInProcess = [] {
+    try {
+        return fbclient::opensFilesInProcess();
+    } catch (const EIBError&) {
+        // No client library to load: the server way reports why nothing opens.
+        return false;
+    }
+};
+
 std::function<bool(const QString&, QString&, QString&, QString&, QWidget*)> LoginDialogHandler =
     ShowLoginDialog;
 
@@ -39,19 +50,16 @@ namespace {
 
 const QString administratorUser = QStringLiteral("SYSDBA");
 
-// The whole screen shows one cursor: the hourglass while the opening works, the
-// default arrow once it is done, whatever was shown before.
-void showBusyCursor() {
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-    else
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void showNormalCursor() {
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-}
+// The busy pointer over the whole screen while the opening works. It gives back the pointer it
+// found: an operation that opens the database keeps its own busy pointer until it ends. The
+// windows that ask or tell something show the normal pointer by themselves.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 bool clientLibraryBesideProgram() {
     const QDir folder(openandcheck::ClientLibraryFolder());
@@ -59,6 +67,14 @@ bool clientLibraryBesideProgram() {
         if (QFileInfo(folder.filePath(name)).isFile())
             return true;
     return false;
+}
+
+// The direct way opens the file in-process with the program's own client: the one shipped
+// beside the program, or, where the system provides it, the system's client with its engine.
+bool clientOpensLocalFilesInProcess() {
+    if (clientLibraryBesideProgram())
+        return true;
+    return platform::systemClientMayOpenLocalFiles() && openandcheck::ClientOpensFilesInProcess();
 }
 
 QString withoutTrailingBlanks(QString text) {
@@ -105,7 +121,6 @@ private:
     bool promptLogin();
     bool checkAdminRights();
     bool fail(const ConnectionMessage& message) {
-        showNormalCursor();
         ShowConnectionMessage(message, m_owner);
         return false;
     }
@@ -130,7 +145,6 @@ private:
 
 bool OpeningCall::run(bool& adminRights) {
     m_shiftHeld = openandcheck::ShiftKeyDown();
-    showBusyCursor();
     if (m_transaction.InTransaction())
         m_transaction.Rollback();
     if (m_database.Connected())
@@ -149,7 +163,7 @@ bool OpeningCall::run(bool& adminRights) {
 
         const bool serverNeedsNoHelp = m_form == platform::DatabaseNameForm::LocalPath ||
                                        m_form == platform::DatabaseNameForm::ServerAlias;
-        if (serverNeedsNoHelp && clientLibraryBesideProgram()) {
+        if (serverNeedsNoHelp && clientOpensLocalFilesInProcess()) {
             if (!openDirectly())
                 return false;
         } else {
@@ -157,7 +171,6 @@ bool OpeningCall::run(bool& adminRights) {
         }
 
         if (!m_database.Connected()) {
-            showNormalCursor();
             if (ReadDefaultDatabaseName() != QStringLiteral("Lignorama.fdb"))
                 ShowConnectionMessage(ConnectionMessage{m_lastError}, m_owner);
             return false;
@@ -177,13 +190,11 @@ bool OpeningCall::checkLocalFile() {
     if (!file.exists() || file.isDir())
         return fail(MsgDatabaseFileMissing(m_databaseName));
     if (platform::isReadOnly(m_databaseName)) {
-        showNormalCursor();
         const bool cleared = ShowConnectionMessage(AskUseReadOnlyDatabase(), m_owner) == DialogResult::Yes &&
                              ShowConnectionMessage(AskClearReadOnly(), m_owner) == DialogResult::Yes &&
                              platform::clearReadOnly(m_databaseName);
         if (!cleared)
             return fail(MsgReadOnlyRefused());
-        showBusyCursor();
     }
     return true;
 }
@@ -193,7 +204,6 @@ bool OpeningCall::openDirectly() {
         m_database.Open();
     } catch (const EIBInterBaseError& error) {
         ShowConnectionMessage(MsgServerError(error.Message()), m_owner);
-        showNormalCursor();
         return false;
     } catch (const EIBError&) {
         // A failure of the client itself: perhaps other credentials help.
@@ -311,8 +321,7 @@ bool OpeningCall::checkAdminRights() {
     }
 }
 
-// Whatever way the opening leaves, the screen shows the normal cursor, and a
-// failure that escapes leaves the connection detached.
+// Whatever way the opening leaves, a failure that escapes leaves the connection detached.
 class LeaveClean {
 public:
     LeaveClean(TIBDatabase& database, TIBTransaction& transaction)
@@ -325,7 +334,6 @@ public:
                 // Already leaving with an error: the first one is the one to report.
             }
         }
-        showNormalCursor();
     }
     void succeeded() { m_succeeded = true; }
 
@@ -351,6 +359,7 @@ void ApplyConnectionParams(TIBDatabase& database, const QString& user, const QSt
 bool OpenAndCheckDatabase(TIBDatabase& database, const QString& databaseName, TIBTransaction& transaction,
                           const QString& characterSet, QString& user, QString& password, QString& role,
                           const QString& tableName, bool& adminRights, QWidget* owner) {
+    const BusyPointer busy;
     LeaveClean leave(database, transaction);
     OpeningCall call(database, databaseName, transaction, characterSet, user, password, role, tableName,
                      adminRights, owner);

@@ -43,6 +43,10 @@ extern std::function<bool()> ShiftKeyDown;
 // The folder where a client library beside the program is looked for.
 extern std::function<QString()> ClientLibraryFolder;
 
+// Whether the system's client library opens database files in-process (its engine is
+// installed); asked only where the system provides the client (see platform).
+extern std::function<bool()> ClientOpensFilesInProcess;
+
 // Shows the login window; the same contract as ShowLoginDialog.
 extern std::function<bool(const QString& databaseName, QString& userName, QString& password, QString& role,
                           QWidget* owner)>

@@ -6,9 +6,11 @@
 #include "platform/programnames.h"
 #include "platform/systemfolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMutex>
+#include <QRegularExpression>
 
 namespace fbclient {
 
@@ -93,6 +95,29 @@ QString configuredProviders() {
     const QString providers = QString::fromUtf8(value ? value : "");
     config->release();
     return providers;
+}
+
+QStringList localEnginesIn(const QString& providers) {
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    QStringList engines;
+    for (const QString& name : providers.split(separators, Qt::SkipEmptyParts)) {
+        for (const char* engine : {"Engine12", "Engine13", "Engine14"}) {
+            if (name.compare(QLatin1String(engine), Qt::CaseInsensitive) == 0)
+                engines << QLatin1String(engine);
+        }
+    }
+    return engines;
+}
+
+bool opensFilesInProcess() {
+    // The client library alone, without the engine package, names the engine all the same.
+    const char* folder = master()->getConfigManager()->getDirectory(Firebird::IConfigManager::DIR_PLUGINS);
+    const QDir plugins(QString::fromLocal8Bit(folder ? folder : ""));
+    for (const QString& engine : localEnginesIn(configuredProviders())) {
+        if (QFileInfo(plugins.filePath(platform::pluginFileName(engine))).isFile())
+            return true;
+    }
+    return false;
 }
 
 } // namespace fbclient

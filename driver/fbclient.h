@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -30,5 +31,13 @@ int sqlCode(const intptr_t* statusVector);
 
 // The configured provider list ("Remote, Engine12, Loopback" by default).
 QString configuredProviders();
+
+// The local engines (Engine12, Engine13, Engine14) that a provider list names, in its order.
+QStringList localEnginesIn(const QString& providers);
+
+// Whether the client opens database files in-process: a local engine that its provider list
+// names has its plugin in the client's plugins folder. Raises EIBClientError when the client
+// library cannot be loaded.
+bool opensFilesInProcess();
 
 } // namespace fbclient

@@ -2,21 +2,10 @@
 
 #include "driver/fbclient.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-
 namespace inprocessengine {
 
 bool providersNameALocalEngine(const QString& providers) {
-    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
-    const QStringList names = providers.split(separators, Qt::SkipEmptyParts);
-    for (const QString& name : names) {
-        for (const char* engine : {"Engine12", "Engine13", "Engine14"}) {
-            if (name.compare(QLatin1String(engine), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
+    return !fbclient::localEnginesIn(providers).isEmpty();
 }
 
 bool isEmbeddedLibrary(const QString& libraryFile) {

@@ -1,5 +1,6 @@
 #include "ops/localdb/tiblocaldbsupport.h"
 
+#include "dialogs/normalpointer.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
@@ -72,6 +73,17 @@ void setParameter(QStringList& params, const QString& name, const QString& value
     params << line;
 }
 
+// Sets name=value in a parameter list unless a line of that name already holds a value: what the
+// caller gave (the answers of the login window among them) is what the attachment uses.
+void setParameterWhereEmpty(QStringList& params, const QString& name, const QString& value) {
+    for (const QString& existing : std::as_const(params)) {
+        const qsizetype equals = existing.indexOf(QLatin1Char('='));
+        if (parameterName(existing) == name && equals >= 0 && equals + 1 < existing.size())
+            return;
+    }
+    setParameter(params, name, value);
+}
+
 QString formatted(const char* text, const QString& value) {
     return QString::fromUtf8(text).replace(QStringLiteral("%s"), value);
 }
@@ -139,8 +151,9 @@ void TIBLocalDBSupport::applyAttachRules(TIBDatabase& database) {
 
     database.setCreateIfNotExists(true);
 
-    setParameter(database.Params(), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    setParameter(database.Params(), QStringLiteral("password"), AdminPassword());
+    // The administrator's account only where the caller left the user or the password empty.
+    setParameterWhereEmpty(database.Params(), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    setParameterWhereEmpty(database.Params(), QStringLiteral("password"), AdminPassword());
 
     m_serviceParams.clear();
     for (const QString& line : database.Params()) {
@@ -179,10 +192,12 @@ ServiceLocation TIBLocalDBSupport::attachServicesUsing(TIBDatabase* database) {
 }
 
 void TIBLocalDBSupport::showError(const QString& text) {
+    const NormalPointer pointer;
     QMessageBox::critical(ownerWindow(), QStringLiteral("Erreur"), text);
 }
 
 bool TIBLocalDBSupport::confirmReplace() {
+    const NormalPointer pointer;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
                     QString::fromUtf8(localdbtexts::ReplaceDatabase), QMessageBox::Ok | QMessageBox::Cancel,
                     ownerWindow());
@@ -190,6 +205,7 @@ bool TIBLocalDBSupport::confirmReplace() {
 }
 
 QString TIBLocalDBSupport::askBackupFile() {
+    const NormalPointer pointer;
     return QFileDialog::getOpenFileName(ownerWindow(), QString(), platform::userProfileFolder(),
                                         QString::fromUtf8(localdbtexts::BackupFilter));
 }
@@ -349,8 +365,8 @@ void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
     // The credentials the attach rules would give the connection.
     const QString databaseName = m_database->databaseName();
     QStringList params = m_database->Params();
-    setParameter(params, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    setParameter(params, QStringLiteral("password"), AdminPassword());
+    setParameterWhereEmpty(params, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    setParameterWhereEmpty(params, QStringLiteral("password"), AdminPassword());
     m_serviceParams.clear();
     for (const QString& line : params) {
         if (serviceParameterNames().contains(parameterName(line)))

@@ -19,4 +19,12 @@ QString defaultClientLibraryName() {
     return QStringLiteral("libfbclient.so.2");
 }
 
+bool systemClientMayOpenLocalFiles() {
+    return true;
+}
+
+QString pluginFileName(const QString& plugin) {
+    return QStringLiteral("lib") + plugin + QStringLiteral(".so");
+}
+
 } // namespace platform

@@ -19,4 +19,12 @@ QString defaultClientLibraryName() {
     return QStringLiteral("fbclient.dll");
 }
 
+bool systemClientMayOpenLocalFiles() {
+    return false;
+}
+
+QString pluginFileName(const QString& plugin) {
+    return plugin + QStringLiteral(".dll");
+}
+
 } // namespace platform

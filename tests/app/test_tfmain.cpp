@@ -3,7 +3,9 @@
 #include "app/firstrun.h"
 #include "app/picture.h"
 #include "app/tfmain.h"
+#include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
+#include "driver/iberror.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -498,6 +504,167 @@ private slots:
         TFMain window;
         window.edNomBase->setEditText(QStringLiteral("  /home/u/Famille.fdb \t"));
         QCOMPARE(window.UIBRestoreGetDatabaseName(), QStringLiteral("/home/u/Famille.fdb"));
+    }
+
+    // Once checked, the database is free for every other program (Lignorama itself): the window
+    // keeps only the outcome of the check.
+    void checkedDatabaseIsLeftFree() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("famille.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(name), QString());
+        storeDatabaseField(name);
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(window.databaseOk());
+
+        // Another process with the same in-process engine and lock folder.
+        const QString output =
+            fixtures::runIsql(name, QStringLiteral("select VER_VERSION from T_VERSION_BASE;\n"));
+        QVERIFY2(output.contains(QStringLiteral("2024")), qPrintable(output));
+        window.hide();
+    }
+
+    // A file of this computer is opened in-process: a file that is not a usable database is
+    // explained at once, with no login window first.
+    void unusableLocalFileExplainedWithoutLogin_data() {
+        QTest::addColumn<QString>("kind");
+
+        QTest::newRow("old database without the version table") << "old";
+        QTest::newRow("damaged file") << "damaged";
+    }
+    void unusableLocalFileExplainedWithoutLogin() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("famille.fdb"));
+        QString expected;
+        if (kind == QLatin1String("old")) {
+            QCOMPARE(fixtures::createLignoramaDatabase(name, false), QString());
+            expected =
+                QStringLiteral("Base trop ancienne ou corrompue.\r\n\r\nMessage reçu de Firebird : \r\n");
+        } else {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+            file.close();
+            // The engine's own words, as a direct attachment gets them.
+            try {
+                TIBDatabase probe;
+                probe.setDatabaseName(name);
+                probe.Open();
+            } catch (const EIBInterBaseError& error) {
+                expected = error.Message();
+            }
+            QVERIFY(!expected.isEmpty());
+        }
+        storeDatabaseField(name);
+        int logins = 0;
+        const auto previousLogin = openandcheck::LoginDialogHandler;
+        openandcheck::LoginDialogHandler = [&logins](const QString&, QString&, QString&, QString&, QWidget*) {
+            ++logins;
+            return false;
+        };
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        openandcheck::LoginDialogHandler = previousLogin;
+
+        QCOMPARE(logins, 0);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.last().text.startsWith(expected), qPrintable(messages.last().text));
+        QVERIFY(!window.databaseOk());
+        QCOMPARE(logLines(window), QStringList{u_restorestrings::rb_cannot_connect});
+        window.hide();
+    }
+
+    // The busy pointer stays over the window for the whole backup of a local database; what asks
+    // or tells the user something shows the normal pointer.
+    void localBackupKeepsTheBusyPointer_data() {
+        QTest::addColumn<bool>("folderCanBeMade");
+
+        QTest::newRow("backup made") << true;
+        QTest::newRow("backup folder cannot be made") << false;
+    }
+    void localBackupKeepsTheBusyPointer() {
+        QFETCH(bool, folderCanBeMade);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("famille.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(name), QString());
+        QFile blocker(dir.filePath(QStringLiteral("fichier")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString backup = folderCanBeMade ? dir.filePath(QStringLiteral("sauvegardes/famille.fbk"))
+                                               : dir.filePath(QStringLiteral("fichier/sous/famille.fbk"));
+        storeDatabaseField(name);
+        MessageRecorder messages;
+        ToolkitBoxAnswerer boxes;
+        TFMain window;
+        window.show();
+        window.edNomSauv->setFileName(backup);
+
+        std::optional<Qt::CursorShape> duringService;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&duringService] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!duringService && modal && modal->inherits("ServiceProgressWindow")) {
+                const QCursor* pointer = QGuiApplication::overrideCursor();
+                duringService = pointer ? pointer->shape() : Qt::ArrowCursor;
+            }
+        });
+        watch.start(5);
+        messages.clear();
+        messages.answer(DialogResult::Yes);
+        window.btnSauve->click();
+        watch.stop();
+
+        for (const MessageRecorder::Message& message : messages.messages())
+            QCOMPARE(message.pointer, Qt::ArrowCursor);
+        if (folderCanBeMade) {
+            QCOMPARE(messages.count(), 1); // the confirmation
+            QCOMPARE(duringService, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+            QCOMPARE(logLines(window), QStringList{QString::fromUtf8(backuplog::SaveEnded)});
+        } else {
+            QCOMPARE(messages.count(), 2); // the confirmation, then the folder's error
+            QVERIFY(!duringService);
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+        window.hide();
+    }
+
+    // Firebird drops blanks around a file name by itself, not other control characters: kept,
+    // they would make the attachment create and back up another, new database.
+    void backupOfANameWithControlCharactersAround_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("unit separator after") << ""
+                                              << "\x1f";
+        QTest::newRow("blank before, start of heading after") << " "
+                                                              << "\x01";
+    }
+    void backupOfANameWithControlCharactersAround() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("famille.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(name), QString());
+        const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
+        storeDatabaseField(name);
+        MessageRecorder messages;
+        ToolkitBoxAnswerer boxes;
+        TFMain window;
+        window.show();
+        window.edNomBase->setEditText(before + name + after);
+        QCOMPARE(window.edNomBase->currentText(), before + name + after);
+        window.edNomSauv->setFileName(backup);
+        messages.clear();
+        messages.answer(DialogResult::Yes);
+        window.btnSauve->click();
+
+        QCOMPARE(logLines(window), QStringList{QString::fromUtf8(backuplog::SaveEnded)});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("famille.fbk"), QStringLiteral("famille.fdb")}));
+        window.hide();
     }
 
 private:

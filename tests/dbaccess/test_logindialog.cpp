@@ -25,6 +25,8 @@ private slots:
     void refusedAnswersChangeNothing_data();
     void refusedAnswersChangeNothing();
     void longNameWidensWindow();
+    void nameThatLooksLikeMarkupShownAsTyped_data();
+    void nameThatLooksLikeMarkupShownAsTyped();
     void position_data();
     void position();
     void placedOnOwnerInsideWorkArea();
@@ -271,6 +273,31 @@ void TestLoginDialog::longNameWidensWindow() {
     });
     ShowLoginDialog(QStringLiteral("x.fdb"), user, password, role, nullptr);
     QCOMPARE(width, 273);
+}
+
+void TestLoginDialog::nameThatLooksLikeMarkupShownAsTyped_data() {
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("bold tags") << "/donnees/<b>Famille</b>.fdb";
+    QTest::newRow("a line break tag") << "serveur:/a<br>b.fdb";
+}
+
+void TestLoginDialog::nameThatLooksLikeMarkupShownAsTyped() {
+    QFETCH(QString, name);
+    int shownWidth = 0;
+    int typedWidth = 0;
+    QString text;
+    whenLoginDialogShown([&](TFBLoginDlg& dialog) {
+        text = dialog.DatabaseName->text();
+        // Read as markup, the tags would vanish and the name would be drawn narrower.
+        shownWidth = dialog.DatabaseName->sizeHint().width();
+        typedWidth = dialog.DatabaseName->fontMetrics().horizontalAdvance(name);
+        dialog.CancelButton->click();
+    });
+    QString user, password, role;
+    ShowLoginDialog(name, user, password, role, nullptr);
+    QCOMPARE(text, name);
+    QVERIFY2(shownWidth >= typedWidth, qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(typedWidth)));
 }
 
 void TestLoginDialog::position_data() {

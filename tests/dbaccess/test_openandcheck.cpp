@@ -3,7 +3,9 @@
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
+#include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
+#include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/fileattributes.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"
@@ -11,9 +13,11 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QQueue>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@
 
 #include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +102,13 @@ private slots:
     void unexpectedErrorLeavesDetached();
     void pathChosenByClientLibrary_data();
     void pathChosenByClientLibrary();
+    void loginAnswersReachTheWatchedConnection_data();
+    void loginAnswersReachTheWatchedConnection();
+    void serverPathShowsTheLastError_data();
+    void serverPathShowsTheLastError();
+    void storedAdministratorPasswordFillsAnEmptyPassword();
+    void windowsShowTheNormalPointer_data();
+    void windowsShowTheNormalPointer();
     void serverPathFirstAttempt();
     void serverPathLoginOnThirdAttempt();
     void serverPathCancelShowsLastError();
@@ -112,7 +125,9 @@ private slots:
     void moduleVariablesKeepTheFilledPassword();
 
 private:
-    Call open(Call call, const QString& databaseName);
+    Call open(Call call, const QString& databaseName,
+              Qt::CursorShape callersPointer = Qt::PointingHandCursor);
+    QString currentUser() const;
     QString serverName(const QString& file) const {
         return m_server + QLatin1Char(':') + m_dir.filePath(file);
     }
@@ -127,9 +142,13 @@ private:
     TIBTransaction* m_transaction = nullptr;
     QWidget* m_owner = nullptr;
     bool m_cursorLeft = false;
+    // The real question whether the system's client opens files in-process.
+    std::function<bool()> m_systemEngine;
+    QString m_immutableFile; // made so by the test, made changeable again at its end
 };
 
 void TestOpenAndCheck::initTestCase() {
+    m_systemEngine = openandcheck::ClientOpensFilesInProcess;
     m_server = fixtures::testServer();
     m_password = fixtures::testServerPassword();
     if (m_server.isEmpty())
@@ -172,9 +191,11 @@ void TestOpenAndCheck::initTestCase() {
                           QStringLiteral("create or alter user GBLECTEUR password 'lecteur1';\n"
                                          "create or alter user GBPROPRIO password 'proprio1';\n"
                                          "create or alter user GBSANSDROIT password 'sansdroit1';\n"
+                                         "create or alter user GBAUTRE password 'autre1' using plugin Srp;\n"
                                          "commit;\n"
                                          "grant select on T_VERSION_BASE to GBLECTEUR;\n"
                                          "grant select on T_VERSION_BASE to GBPROPRIO granted by GBPROPRIO;\n"
+                                         "grant select on T_VERSION_BASE to GBAUTRE;\n"
                                          "commit;\n"),
                           m_password);
     QVERIFY2(!users.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(users));
@@ -183,6 +204,9 @@ void TestOpenAndCheck::initTestCase() {
 void TestOpenAndCheck::init() {
     openandcheck::ShiftKeyDown = [] { return false; };
     openandcheck::ClientLibraryFolder = [this] { return m_withoutLibrary; };
+    // Unless a test asks for it, the system's client counts as one without its engine, so that
+    // only a library beside the program decides.
+    openandcheck::ClientOpensFilesInProcess = [] { return false; };
     m_owner = new QWidget;
     m_database = new TIBDatabase;
     m_transaction = new TIBTransaction;
@@ -191,6 +215,10 @@ void TestOpenAndCheck::init() {
 }
 
 void TestOpenAndCheck::cleanup() {
+    if (!m_immutableFile.isEmpty()) {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_immutableFile});
+        m_immutableFile.clear();
+    }
     delete m_transaction;
     delete m_database;
     delete m_owner;
@@ -203,17 +231,30 @@ void TestOpenAndCheck::cleanup() {
 }
 
 void TestOpenAndCheck::cleanupTestCase() {
+    openandcheck::ClientOpensFilesInProcess = m_systemEngine;
     SetSettingsLocationsForTesting(std::nullopt);
 }
 
-Call TestOpenAndCheck::open(Call call, const QString& databaseName) {
-    // As during an operation, another cursor is showing when the opening starts.
-    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+Call TestOpenAndCheck::open(Call call, const QString& databaseName, Qt::CursorShape callersPointer) {
+    // As during an operation, the caller's own pointer is showing when the opening starts; the
+    // opening shows its busy pointer, then gives back the caller's, and only that one.
+    QGuiApplication::setOverrideCursor(QCursor(callersPointer));
     call.result =
         OpenAndCheckDatabase(*m_database, databaseName, *m_transaction, call.characterSet, call.user,
                              call.password, call.role, versionTable, call.rights, m_owner);
+    const QCursor* left = QGuiApplication::overrideCursor();
+    m_cursorLeft = m_cursorLeft || !left || left->shape() != callersPointer;
+    QGuiApplication::restoreOverrideCursor();
     m_cursorLeft = m_cursorLeft || QGuiApplication::overrideCursor() != nullptr;
     return call;
+}
+
+// The user the server counts the attached connection as.
+QString TestOpenAndCheck::currentUser() const {
+    TIBSQL query(m_database, m_transaction);
+    query.setSQL(QStringLiteral("select current_user from rdb$database"));
+    query.ExecQuery();
+    return query.FieldAsString(0).trimmed();
 }
 
 void TestOpenAndCheck::verifyLeftDetached() const {
@@ -301,22 +342,36 @@ void TestOpenAndCheck::missingLocalFileTouchesNothing() {
 
 void TestOpenAndCheck::readOnlyFile_data() {
     QTest::addColumn<QList<DialogResult>>("answers");
+    QTest::addColumn<bool>("clearable");
     QTest::addColumn<bool>("expected");
 
     using R = DialogResult;
-    QTest::newRow("Yes, Yes: attribute cleared, opened") << QList<R>{R::Yes, R::Yes} << true;
-    QTest::newRow("Yes, No: refused") << QList<R>{R::Yes, R::No} << false;
-    QTest::newRow("No: refused at once") << QList<R>{R::No} << false;
+    QTest::newRow("Yes, Yes: attribute cleared, opened") << QList<R>{R::Yes, R::Yes} << true << true;
+    QTest::newRow("Yes, No: refused") << QList<R>{R::Yes, R::No} << true << false;
+    QTest::newRow("No: refused at once") << QList<R>{R::No} << true << false;
+    QTest::newRow("Yes, Yes, the attribute cannot be cleared: refused")
+        << QList<R>{R::Yes, R::Yes} << false << false;
 }
 
 void TestOpenAndCheck::readOnlyFile() {
     QFETCH(QList<DialogResult>, answers);
+    QFETCH(bool, clearable);
     QFETCH(bool, expected);
     openandcheck::ClientLibraryFolder = [this] { return m_withLibrary; };
-    const QString file = m_dir.filePath(QStringLiteral("LectureSeule.fdb"));
+    QString file = m_dir.filePath(QStringLiteral("LectureSeule.fdb"));
     QFile::remove(file);
     QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("Famille.fdb")), file));
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (!clearable) {
+        if (geteuid() == 0) {
+            // Even the administrator cannot change the permissions of an immutable file.
+            QCOMPARE(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}), 0);
+            m_immutableFile = file;
+        } else {
+            // Another user's read-only file: only its owner may change its permissions.
+            file = QStringLiteral("/proc/version");
+        }
+    }
     QVERIFY(platform::isReadOnly(file));
     MessageRecorder messages;
     for (DialogResult answer : answers)
@@ -336,6 +391,8 @@ void TestOpenAndCheck::readOnlyFile() {
     QCOMPARE(texts, expectedTexts);
     QCOMPARE(messages.messages().first().buttons, buttons({Yes, No}));
     QCOMPARE(platform::isReadOnly(file), !expected);
+    if (!clearable)
+        QCOMPARE(texts.size(), 3); // both questions answered Yes, then the refusal
     if (expected) {
         // Only the owner's write permission was added.
         QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
@@ -445,33 +502,245 @@ void TestOpenAndCheck::unexpectedErrorLeavesDetached() {
                               TextStyle) -> DialogResult { throw std::runtime_error("fenêtre impossible"); };
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, open(Call(), m_dir.filePath(QStringLiteral("Absente.fdb"))));
     MessageDialogHandler = previous;
+    // The opening took its busy pointer back; the one the caller showed is still there.
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QGuiApplication::restoreOverrideCursor();
     verifyLeftDetached();
 }
 
 void TestOpenAndCheck::pathChosenByClientLibrary_data() {
+    QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("libraryBeside");
+    QTest::addColumn<bool>("systemEngine"); // the real answer of this machine's client, else none
     QTest::addColumn<int>("prompts");
 
     // Shift asks for the login window on the server path only.
-    QTest::newRow("library beside: direct path") << true << 0;
-    QTest::newRow("no library: server path, even for a local file") << false << 1;
+    QTest::newRow("local file, library beside: direct path") << "local" << true << false << 0;
+    QTest::newRow("local file, no library, no engine: server path") << "local" << false << false << 1;
+    QTest::newRow("local file, the system's client with its engine: direct path")
+        << "local" << false << true << 0;
+    QTest::newRow("name without colon, the system's client with its engine: direct path")
+        << "bare" << false << true << 0;
+    QTest::newRow("name without colon, library beside: direct path") << "bare" << true << false << 0;
+    QTest::newRow("host:path, library beside and engine: server path") << "server" << true << true << 1;
 }
 
 void TestOpenAndCheck::pathChosenByClientLibrary() {
+    QFETCH(QString, form);
     QFETCH(bool, libraryBeside);
+    QFETCH(bool, systemEngine);
     QFETCH(int, prompts);
     openandcheck::ClientLibraryFolder = [this, libraryBeside] {
         return libraryBeside ? m_withLibrary : m_withoutLibrary;
     };
+    if (systemEngine) {
+        // This machine's client has its engine installed: the question must say so.
+        QVERIFY(m_systemEngine());
+        openandcheck::ClientOpensFilesInProcess = m_systemEngine;
+    }
     openandcheck::ShiftKeyDown = [] { return true; };
     MessageRecorder messages;
     LoginAnswers login;
-    login.accept(QStringLiteral("SYSDBA"), QStringLiteral("x"));
+    login.accept(QStringLiteral("SYSDBA"), m_password);
 
-    const Call call = open(Call(), m_dir.filePath(QStringLiteral("Famille.fdb")));
+    QString name = m_dir.filePath(QStringLiteral("Famille.fdb"));
+    const QString previousFolder = QDir::currentPath();
+    if (form == QLatin1String("bare")) {
+        // A bare file name: the engine finds it in its working folder.
+        name = QStringLiteral("Famille.fdb");
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+    } else if (form == QLatin1String("server")) {
+        name = serverName(QStringLiteral("Serveur.fdb"));
+    }
+    const Call call = open(Call(), name);
+    QDir::setCurrent(previousFolder);
     QVERIFY(call.result);
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(login.shown().size(), prompts);
     m_database->Close();
+}
+
+void TestOpenAndCheck::loginAnswersReachTheWatchedConnection_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("connectedAs");
+
+    QTest::newRow("another user and his password") << "GBAUTRE"
+                                                   << "autre1" << true << "GBAUTRE";
+    QTest::newRow("another user, a wrong password: refused") << "GBAUTRE"
+                                                             << "faux" << false << "";
+    QTest::newRow("the administrator, no password typed: the stored one") << "SYSDBA"
+                                                                          << "" << true << "SYSDBA";
+    QTest::newRow("nothing typed: the administrator") << ""
+                                                      << "" << true << "SYSDBA";
+}
+
+void TestOpenAndCheck::loginAnswersReachTheWatchedConnection() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, expected);
+    QFETCH(QString, connectedAs);
+    // The main window's connection: its attachments go through the local database support.
+    const QString name = serverName(QStringLiteral("Serveur.fdb"));
+    TIBLocalDBSupport support;
+    support.setDatabase(m_database);
+    support.OnGetDatabaseName = [name](QString& path) { path = name; };
+    openandcheck::ShiftKeyDown = [] { return true; };
+    MessageRecorder messages;
+    LoginAnswers login;
+    login.accept(user, password);
+
+    Call call;
+    call.password = m_password;
+    call = open(call, name);
+
+    QCOMPARE(call.result, expected);
+    QCOMPARE(login.shown().size(), 1);
+    if (expected) {
+        QCOMPARE(currentUser(), connectedAs);
+        QCOMPARE(messages.count(), 0);
+        m_database->Close();
+    } else {
+        QCOMPARE(messages.count(), 1);
+        verifyLeftDetached();
+    }
+}
+
+void TestOpenAndCheck::serverPathShowsTheLastError_data() {
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("answers"); // "USER/password" accepted, in order
+    QTest::addColumn<QString>("shown");       // "rights" or "connection"
+
+    // Each row's attempts fail with two different errors: only the last one is shown.
+    QTest::newRow("wrong password twice, then a user without grants")
+        << false << "SYSDBA"
+        << "mauvais" << QStringList{"GBSANSDROIT/sansdroit1"} << "rights";
+    QTest::newRow("no grants twice, then a wrong password")
+        << false << "GBSANSDROIT"
+        << "sansdroit1" << QStringList{"SYSDBA/mauvais"} << "connection";
+    // An accepted Shift login that fails is not asked again, even when the next answer would do.
+    QTest::newRow("Shift, a user without grants")
+        << true << "SYSDBA"
+        << "@right" << QStringList{"GBSANSDROIT/sansdroit1", "SYSDBA/@right"} << "rights";
+    QTest::newRow("Shift, a wrong password")
+        << true << "GBSANSDROIT"
+        << "sansdroit1" << QStringList{"SYSDBA/mauvais", "SYSDBA/@right"} << "connection";
+}
+
+void TestOpenAndCheck::serverPathShowsTheLastError() {
+    QFETCH(bool, shift);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, shown);
+    const auto real = [this](QString text) { return text.replace(QStringLiteral("@right"), m_password); };
+    openandcheck::ShiftKeyDown = [shift] { return shift; };
+    MessageRecorder messages;
+    LoginAnswers login;
+    for (const QString& answer : std::as_const(answers))
+        login.accept(answer.section(QLatin1Char('/'), 0, 0), real(answer.section(QLatin1Char('/'), 1)));
+    const QString name = serverName(QStringLiteral("Serveur.fdb"));
+    Call call;
+    call.user = user;
+    call.password = real(password);
+    call = open(call, name);
+
+    QVERIFY(!call.result);
+    QCOMPARE(login.shown().size(), 1);
+    QCOMPARE(messages.count(), 1);
+    const QString text = messages.last().text;
+    if (shown == QLatin1String("rights")) {
+        QVERIFY2(text.startsWith(QStringLiteral("Vous êtes bien identifié sur ce serveur")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("no permission"), Qt::CaseInsensitive));
+    } else {
+        QVERIFY2(text.startsWith(serverPrefix + ConnectHint(name)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    }
+    verifyLeftDetached();
+}
+
+void TestOpenAndCheck::storedAdministratorPasswordFillsAnEmptyPassword() {
+    SetAdminCredentials(QStringLiteral("SYSDBA"), QStringLiteral("Nouveau-Secret"));
+    openandcheck::ClientLibraryFolder = [this] { return m_withLibrary; };
+    MessageRecorder messages;
+    Call call;
+    call.password.clear();
+    call = open(call, m_dir.filePath(QStringLiteral("Famille.fdb")));
+    const QStringList params = m_database->Params();
+    m_database->Close();
+    ResetAdminCredentials();
+
+    QVERIFY(call.result);
+    QCOMPARE(call.password, QStringLiteral("Nouveau-Secret"));
+    QVERIFY(params.contains(QStringLiteral("password=Nouveau-Secret")));
+}
+
+void TestOpenAndCheck::windowsShowTheNormalPointer_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("missing local file") << "missing" << 1;
+    QTest::newRow("read-only questions and refusal") << "readonly" << 3;
+    QTest::newRow("structure rejected") << "old" << 1;
+    QTest::newRow("server error of the direct path") << "damaged" << 1;
+    QTest::newRow("last error of the server path") << "server" << 1;
+    QTest::newRow("real login window") << "login" << 0;
+}
+
+void TestOpenAndCheck::windowsShowTheNormalPointer() {
+    QFETCH(QString, situation);
+    QFETCH(int, messages);
+    MessageRecorder recorder;
+    std::optional<LoginAnswers> login;
+    QString name;
+    Call call;
+    if (situation == QLatin1String("missing")) {
+        name = m_dir.filePath(QStringLiteral("Absente.fdb"));
+    } else if (situation == QLatin1String("readonly")) {
+        name = m_dir.filePath(QStringLiteral("Pointeur.fdb"));
+        QFile::remove(name);
+        QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("Famille.fdb")), name));
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner));
+        recorder.answer(DialogResult::Yes);
+        recorder.answer(DialogResult::No);
+    } else if (situation == QLatin1String("old") || situation == QLatin1String("damaged")) {
+        openandcheck::ClientLibraryFolder = [this] { return m_withLibrary; };
+        name = m_dir.filePath(situation == QLatin1String("old") ? QStringLiteral("Ancienne.fdb")
+                                                                : QStringLiteral("Texte.fdb"));
+    } else {
+        name = serverName(QStringLiteral("Serveur.fdb"));
+        call.password = QStringLiteral("mauvais");
+        if (situation == QLatin1String("server")) {
+            login.emplace();
+            login->cancel();
+        }
+    }
+    std::optional<Qt::CursorShape> loginPointer;
+    if (situation == QLatin1String("login")) {
+        whenLoginDialogShown([&](TFBLoginDlg& dialog) {
+            const QCursor* pointer = QGuiApplication::overrideCursor();
+            loginPointer = pointer ? pointer->shape() : Qt::ArrowCursor;
+            dialog.Password->setText(m_password);
+            dialog.OKButton->click();
+        });
+    }
+
+    // Inside an operation: its busy pointer shows as the opening starts, and comes back after it.
+    call = open(call, name, Qt::WaitCursor);
+
+    QCOMPARE(recorder.count(), messages);
+    for (const MessageRecorder::Message& message : recorder.messages())
+        QCOMPARE(message.pointer, Qt::ArrowCursor);
+    if (situation == QLatin1String("login")) {
+        QVERIFY(call.result);
+        QCOMPARE(loginPointer, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+        m_database->Close();
+    }
 }
 
 void TestOpenAndCheck::serverPathFirstAttempt() {

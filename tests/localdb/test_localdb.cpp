@@ -104,7 +104,7 @@ class TestLocalDb : public QObject {
 private slots:
     void initTestCase();
 
-    void attachRulesUseTheNameAsTypedAndForceCredentials();
+    void attachRulesUseTheNameAsTypedAndFillMissingCredentials();
     void folderThatCannotBeMadeEndsTheAttachment();
     void disabledComponentLeavesAttachmentsAlone();
     void missingArchiveFailsAndLeavesNoFile_data();
@@ -164,7 +164,7 @@ void TestLocalDb::initTestCase() {
               "commit;\n");
 }
 
-void TestLocalDb::attachRulesUseTheNameAsTypedAndForceCredentials() {
+void TestLocalDb::attachRulesUseTheNameAsTypedAndFillMissingCredentials() {
     // Folders that do not exist yet, accents and a trailing blank: the file is
     // made exactly where the text says.
     const QString typed = m_dir.filePath(QStringLiteral("Généalogie/Famille Dupont/famille é.fdb "));
@@ -177,12 +177,20 @@ void TestLocalDb::attachRulesUseTheNameAsTypedAndForceCredentials() {
     QCOMPARE(main.database.databaseName(), typed);
     QVERIFY(QFile::exists(typed));
     QVERIFY(main.database.createIfNotExists());
+    // The caller's credentials (the answers of the login window among them) are the ones used.
     QCOMPARE(main.database.Params(),
              (QStringList{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=utf8"),
-                          QStringLiteral("password=vortexpin"), QStringLiteral("sql_role_name=LECTEUR")}));
+                          QStringLiteral("password=autre"), QStringLiteral("sql_role_name=LECTEUR")}));
     QCOMPARE(main.support.serviceParams(),
-             (QStringList{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=vortexpin"),
+             (QStringList{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=autre"),
                           QStringLiteral("sql_role_name=LECTEUR")}));
+    main.database.Close();
+
+    // Left empty, they are the administrator's.
+    main.database.Params() = QStringList{QStringLiteral("user_name="), QStringLiteral("password=")};
+    main.database.Open();
+    QCOMPARE(main.database.Params(),
+             (QStringList{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=vortexpin")}));
     main.database.Close();
 
     // The handler decides even when the name changed in between.

@@ -3,6 +3,7 @@
 #include "dialogs/buttontable.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
@@ -22,7 +23,8 @@ void MessageRecorder::answer(DialogResult result) {
 
 DialogResult MessageRecorder::record(const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
                                      TextStyle style) {
-    m_messages.append({text, kind, set, owner, style});
+    const QCursor* pointer = QGuiApplication::overrideCursor();
+    m_messages.append({text, kind, set, owner, style, pointer ? pointer->shape() : Qt::ArrowCursor});
     if (whileShown)
         whileShown(m_messages.last());
     if (!m_answers.isEmpty())

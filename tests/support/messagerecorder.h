@@ -21,6 +21,8 @@ public:
         DialogButtons buttons;
         QPointer<QWidget> owner;
         TextStyle style;
+        // The pointer over the program's windows as the message showed.
+        Qt::CursorShape pointer;
     };
 
     MessageRecorder();
