@@ -20,7 +20,8 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     m_edit->setObjectName(QStringLiteral("edit"));
     m_button->setObjectName(QStringLiteral("browse"));
     m_button->setFixedWidth(23);
-    m_button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, like every other button of the window.
+    m_button->setFocusPolicy(Qt::StrongFocus);
     QIcon icon;
     LoadNamedImage(icon, QStringLiteral("browse"));
     m_button->setIcon(icon);
