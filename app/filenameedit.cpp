@@ -1,5 +1,6 @@
 #include "app/filenameedit.h"
 
+#include "app/frenchfilelist.h"
 #include "dialogs/loadnamedimage.h"
 
 #include <QFileDialog>
@@ -65,6 +66,7 @@ void TFileNameEdit::prepareDialog(QFileDialog& dialog) const {
 void TFileNameEdit::browse() {
     QFileDialog dialog(window());
     dialog.setObjectName(QStringLiteral("SaveDialog"));
+    ShowFileListInFrench(dialog);
     prepareDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "app/choicecombo.h"
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
+#include "app/frenchfilelist.h"
 #include "app/picture.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
@@ -472,6 +473,7 @@ void TFMain::edNomBaseCloseUp() {
 QFileDialog* TFMain::newOpenDialog(const QString& folder) {
     auto* dialog = new QFileDialog(this);
     dialog->setObjectName(QStringLiteral("OpenDialog"));
+    ShowFileListInFrench(*dialog);
     dialog->setWindowTitle(QStringLiteral("Fichier de la base de données"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The chosen file need not exist: the check then says the database cannot be opened.
