@@ -4,14 +4,15 @@
 
 Run it where the program already runs with the accessibility bridge on, inside the same
 D-Bus session (scripts/a11y-check does all of that).
-Usage: a11y-tree.py [seconds to wait for the program]"""
+With an expectation file (lines "role<TAB>name"), exits with 1 when one of them is not found.
+Usage: a11y-tree.py [seconds to wait for the program] [expectation file]"""
 
 import re
 import subprocess
 import sys
 import time
 
-ITEM = re.compile(r"\('([^']*)', objectpath '([^']*)'\)")
+ITEM = re.compile(r"\('([^']*)', (?:objectpath )?'([^']*)'\)")
 
 
 def gdbus(*args, address=None):
@@ -25,8 +26,10 @@ def accessible(address, bus, path, method, *args):
 
 
 def text_of(reply):
-    match = re.match(r"^\((?:<)?'(.*)'(?:>)?,\)$", reply, re.S)
-    return match.group(1) if match else reply
+    match = re.match(r"""^\(<?(?:'(.*)'|"(.*)")>?,\)$""", reply, re.S)
+    if not match:
+        return reply
+    return match.group(1) if match.group(1) is not None else match.group(2)
 
 
 def walk(address, bus, path, depth, lines):
@@ -36,7 +39,7 @@ def walk(address, bus, path, depth, lines):
     label = ""
     relations = accessible(address, bus, path, "org.a11y.atspi.Accessible.GetRelationSet")
     # Relation 2 is "labelled by": the label's own name is what is announced with the field.
-    for kind, targets in re.findall(r"\((\d+), \[([^\]]*)\]\)", relations):
+    for kind, targets in re.findall(r"\((?:uint32 )?(\d+), \[([^\]]*)\]\)", relations):
         if kind == "2":
             for target_bus, target_path in ITEM.findall(targets):
                 label = text_of(accessible(address, target_bus, target_path,
@@ -62,10 +65,21 @@ def main():
         time.sleep(0.5)
     if not apps:
         sys.exit("no program on the accessibility bus")
+    # The program registers before its window is complete: let it settle.
+    time.sleep(5)
     lines = []
     for bus, path in apps:
         walk(address, bus, path, 0, lines)
     print("\n".join(lines))
+    if len(sys.argv) > 2:
+        found = {tuple(line.split("\t")[1:3]) for line in lines}
+        with open(sys.argv[2], encoding="utf-8") as expected:
+            missing = [line.rstrip("\n") for line in expected
+                       if line.strip() and not line.startswith("#")
+                       and tuple(line.rstrip("\n").split("\t")[:2]) not in found]
+        for line in missing:
+            print("MISSING\t" + line)
+        sys.exit(1 if missing else 0)
 
 
 if __name__ == "__main__":
