@@ -1,5 +1,6 @@
 #include "app/filenameedit.h"
 
+#include "app/frenchfilelist.h"
 #include "dialogs/loadnamedimage.h"
 
 #include <QFileDialog>
@@ -20,7 +21,8 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     m_edit->setObjectName(QStringLiteral("edit"));
     m_button->setObjectName(QStringLiteral("browse"));
     m_button->setFixedWidth(23);
-    m_button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, like every other button of the window.
+    m_button->setFocusPolicy(Qt::StrongFocus);
     QIcon icon;
     LoadNamedImage(icon, QStringLiteral("browse"));
     m_button->setIcon(icon);
@@ -64,6 +66,7 @@ void TFileNameEdit::prepareDialog(QFileDialog& dialog) const {
 void TFileNameEdit::browse() {
     QFileDialog dialog(window());
     dialog.setObjectName(QStringLiteral("SaveDialog"));
+    ShowFileListInFrench(dialog);
     prepareDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "app/gardebaseapplication.h"
 #include "app/i18n/lclcatalogue.h"
+#include "app/i18n/toolkitfrench.h"
 #include "app/i18n/translateunit.h"
 #include "app/tfmain.h"
 #include "dialogs/loadnamedimage.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
     GardebaseApplication application(argc, argv);
     // Every window of the program, messages and progress windows included, carries its icon.
     QApplication::setWindowIcon(ProgramIcon());
+    // Qt's own French first: the program's catalogue, installed after it, is searched before it.
+    UseToolkitFrench();
     TranslateUnitFromEmbeddedPO(QStringLiteral("lclstrconsts"), QStringLiteral("fr"));
     // Read once now, so that no operation waits for the credential store.
     LoadAdminCredentials();

@@ -1,8 +1,10 @@
 #include "app/tfmain.h"
 
+#include "app/choicecombo.h"
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
 #include "app/firstrun.h"
+#include "app/frenchfilelist.h"
 #include "app/picture.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
@@ -18,6 +20,8 @@
 #include "resources/u_restorestrings.h"
 #include "settings/onforminfoini.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -47,9 +52,14 @@ const QString LignoramaSettingsKey = QStringLiteral("\\SOFTWARE\\Lignorama\\Sett
 const QString HeaderText = QStringLiteral(
     "Cet utilitaire vous permet de sauvegarder votre base de données dans un fichier externe de type "
     "\"backup\" et de la restaurer ou la recréer à partir de ce fichier ou d'une autre sauvegarde du même "
-    "type "
-    "(fichier d'extension .FBK ou .GBK) effectuée \n"
+    "type (fichier d'extension .FBK ou .GBK) effectuée "
     "automatiquement lors d'une optimisation ou si la sauvegarde au démarrage a été activée.");
+
+// The backup dialog's filters: what the user reads, then the patterns the dialog applies.
+const QStringList BackupFilters{QStringLiteral("Backup Firebird/Interbase (*.fbk *.gbk)"),
+                                QStringLiteral("Tous les fichiers (*)")};
+const QStringList DatabaseFilters{QStringLiteral("Bases Firebird/Interbase (*.fdb *.gdb)"),
+                                  QStringLiteral("Tous les fichiers (*)")};
 
 const QString LocalFileHint =
     QStringLiteral("Si la base est locale, le fichier de sauvegarde doit avoir une adresse locale.\n"
@@ -57,6 +67,10 @@ const QString LocalFileHint =
                    "relative au poste serveur, soit locale (sur ce poste). Dans ce dernier cas il\n"
                    "est nécessaire que gback (utilitaire fourni avec Firebird serveur) soit installé\n"
                    "sur ce poste.");
+
+// The labels' column: both fields start at the same place.
+constexpr int LabelWidth = 167;
+constexpr int RowSpacing = 4;
 
 platform::PathStyle nativeStyle() {
     return platform::nativePathStyle();
@@ -85,9 +99,19 @@ QIcon namedIcon(const QString& name) {
     return icon;
 }
 
+// A screen reader announces the main window as a window with its caption; a plain widget on its
+// own would be an unnamed filler.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TFMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TFMain::TFMain(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(mainWindowAccessible), true);
+    Q_UNUSED(accessibleAsWindow);
     setObjectName(QStringLiteral("FMain"));
     buildControls();
     readLignoramaRegistry();
@@ -151,8 +175,8 @@ void TFMain::buildControls() {
     btnAdminSettings->setIconSize(QSize(16, 16));
     btnAdminSettings->setAutoRaise(true);
     btnAdminSettings->setCursor(Qt::PointingHandCursor);
-    btnAdminSettings->setToolTip(QStringLiteral("Identifiants de l'administrateur des bases"));
-    btnAdminSettings->setAccessibleName(QStringLiteral("Identifiants de l'administrateur"));
+    btnAdminSettings->setToolTip(QStringLiteral("Modifier les identifiants de l'administrateur des bases"));
+    btnAdminSettings->setAccessibleName(QStringLiteral("Modifier les identifiants de l'administrateur"));
     titleColumn->addWidget(btnAdminSettings, 0, Qt::AlignRight | Qt::AlignBottom);
 
     MemoEntete = static_cast<QTextEdit*>(addControl(new QTextEdit(PanInfos), "MemoEntete"));
@@ -182,23 +206,24 @@ void TFMain::buildControls() {
     Panel1->setFixedHeight(26);
     auto* databaseRow = new QHBoxLayout(Panel1);
     databaseRow->setContentsMargins(6, 2, 6, 1);
-    databaseRow->setSpacing(4);
+    databaseRow->setSpacing(RowSpacing);
 
     imInfos = static_cast<TClickablePicture*>(addControl(new TClickablePicture(Panel1), "imInfos"));
     imInfos->setFixedWidth(16);
     imInfos->setPixmap(namedPicture(QStringLiteral("infos")));
-    imInfos->setAlignment(Qt::AlignCenter);
     imInfos->setToolTip(QStringLiteral("Informations"));
     imInfos->setAccessibleName(QStringLiteral("Informations"));
     databaseRow->addWidget(imInfos);
 
-    LabelBase =
-        static_cast<QLabel*>(addControl(new QLabel(QStringLiteral("Base de données:"), Panel1), "LabelBase"));
-    LabelBase->setFixedWidth(131);
+    LabelBase = static_cast<QLabel*>(
+        addControl(new QLabel(QStringLiteral("&Base de données:"), Panel1), "LabelBase"));
+    // The information icon and this label take the room of the label below: both fields start
+    // at the same place.
+    LabelBase->setFixedWidth(LabelWidth - 16 - RowSpacing);
     LabelBase->setFont(bold);
     databaseRow->addWidget(LabelBase);
 
-    edNomBase = static_cast<QComboBox*>(addControl(new QComboBox(Panel1), "edNomBase"));
+    edNomBase = static_cast<QComboBox*>(addControl(new TChoiceCombo(Panel1), "edNomBase"));
     edNomBase->setEditable(true);
     edNomBase->setInsertPolicy(QComboBox::NoInsert);
     edNomBase->setMaxVisibleItems(10);
@@ -221,21 +246,22 @@ void TFMain::buildControls() {
     Panel2->setFixedHeight(26);
     auto* backupRow = new QHBoxLayout(Panel2);
     backupRow->setContentsMargins(6, 1, 6, 2);
-    backupRow->setSpacing(4);
+    backupRow->setSpacing(RowSpacing);
 
     Label1 = static_cast<QLabel*>(
-        addControl(new QLabel(QStringLiteral("Fichier de sauvegarde:"), Panel2), "Label1"));
-    Label1->setFixedWidth(167);
+        addControl(new QLabel(QStringLiteral("&Fichier de sauvegarde:"), Panel2), "Label1"));
+    Label1->setFixedWidth(LabelWidth);
     Label1->setFont(bold);
     backupRow->addWidget(Label1);
 
     edNomSauv = static_cast<TFileNameEdit*>(addControl(new TFileNameEdit(Panel2), "edNomSauv"));
     edNomSauv->setDialogTitle(QStringLiteral("Fichier de sauvegarde"));
-    edNomSauv->setFilters({QStringLiteral("Backup Firebird/Interbase(*.fbk,*.gbk) (*.fbk *.gbk)"),
-                           QStringLiteral("Tous les fichiers(*.*) (*)")});
+    edNomSauv->setFilters(BackupFilters);
     edNomSauv->setDefaultExtension(QStringLiteral("fbk"));
     edNomSauv->browseButton()->setToolTip(QStringLiteral("Choisir le fichier de sauvegarde"));
     edNomSauv->browseButton()->setAccessibleName(QStringLiteral("Choisir le fichier de sauvegarde"));
+    // The field is announced with its label's words.
+    edNomSauv->lineEdit()->setAccessibleName(QStringLiteral("Fichier de sauvegarde"));
     Label1->setBuddy(edNomSauv);
     backupRow->addWidget(edNomSauv, 1);
     mainLayout->addWidget(Panel2);
@@ -268,6 +294,9 @@ void TFMain::buildControls() {
     MemoInfos = static_cast<QPlainTextEdit*>(addControl(new QPlainTextEdit(Panel4), "MemoInfos"));
     MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoInfos->setAccessibleName(QStringLiteral("Journal"));
+    // Only the program writes the log; the user reads it, selects it and copies it.
+    MemoInfos->setReadOnly(true);
+    MemoInfos->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     MemoInfos->setTabChangesFocus(true);
     // The log is enabled again during an operation while the panels around it are not: it
     // keeps the colours of an enabled log, so that the progress stays readable.
@@ -305,9 +334,9 @@ void TFMain::buildControls() {
         buttonRow->addWidget(button);
         return button;
     };
-    btnRestore = makeButton("btnRestore", QStringLiteral("Restauration"), QStringLiteral("restore"));
-    btnSauve = makeButton("btnSauve", QStringLiteral("Sauvegarde"), QStringLiteral("save"));
-    btnQuitter = makeButton("btnQuitter", QStringLiteral("Quitter"), QStringLiteral("quit"));
+    btnRestore = makeButton("btnRestore", QStringLiteral("&Restauration"), QStringLiteral("restore"));
+    btnSauve = makeButton("btnSauve", QStringLiteral("&Sauvegarde"), QStringLiteral("save"));
+    btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
     mainLayout->addWidget(Panel3, 1);
 
@@ -345,12 +374,16 @@ void TFMain::buildControls() {
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{btnAdminSettings, edNomBase,  btnSelectBase, edNomSauv, cbFichierLocal,
-                                   MemoInfos,        btnRestore, btnSauve,      btnQuitter};
+    const QList<QWidget*> tabOrder{
+        btnAdminSettings, imInfos,   edNomBase,  btnSelectBase, edNomSauv, edNomSauv->browseButton(),
+        cbFichierLocal,   MemoInfos, btnRestore, btnSauve,      btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    // The window opens on the field the user came for.
+    edNomBase->setFocus();
 
-    connect(edNomBase, &QComboBox::activated, this, &TFMain::edNomBaseCloseUp);
+    connect(static_cast<TChoiceCombo*>(edNomBase), &TChoiceCombo::entryChosen, this,
+            &TFMain::edNomBaseCloseUp);
     connect(btnSelectBase, &QToolButton::clicked, this, &TFMain::btnSelectBaseClick);
     connect(btnSauve, &QPushButton::clicked, this, &TFMain::btnSauveClick);
     connect(btnRestore, &QPushButton::clicked, this, &TFMain::btnRestoreClick);
@@ -447,14 +480,14 @@ void TFMain::edNomBaseCloseUp() {
 QFileDialog* TFMain::newOpenDialog(const QString& folder) {
     auto* dialog = new QFileDialog(this);
     dialog->setObjectName(QStringLiteral("OpenDialog"));
+    ShowFileListInFrench(*dialog);
     dialog->setWindowTitle(QStringLiteral("Fichier de la base de données"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The chosen file need not exist: the check then says the database cannot be opened.
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setViewMode(QFileDialog::Detail);
     dialog->setSizeGripEnabled(true);
-    dialog->setNameFilters({QStringLiteral("Bases Firebird/Interbase (*.fdb,*.gdb) (*.fdb *.gdb)"),
-                            QStringLiteral("Tous les fichiers (*.*) (*)")});
+    dialog->setNameFilters(DatabaseFilters);
     if (!folder.isEmpty())
         dialog->setDirectory(folder);
     return dialog;

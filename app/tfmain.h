@@ -121,6 +121,8 @@ private:
     std::optional<QList<QPointer<QWidget>>> FDisabledControls;
     // The screen cursor before the operation: none stands for the normal cursor.
     std::optional<Qt::CursorShape> FSavedCursor;
+    // The control that had the focus when the operation started: it gets it back at the end.
+    QPointer<QWidget> m_focusBeforeLock;
 
     // Every control of the window in creation order: what the lock walks through.
     QList<QWidget*> m_controls;

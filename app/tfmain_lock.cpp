@@ -9,6 +9,7 @@
 void TFMain::DisableWindowControls() {
     // Let the window finish drawing before it stops reacting.
     QCoreApplication::processEvents();
+    m_focusBeforeLock = focusWidget();
     FSavedCursor = ScreenCursor();
     SetScreenCursor(Qt::WaitCursor);
     FDisabledControls.emplace();
@@ -30,6 +31,10 @@ void TFMain::RestoreWindowControls() {
     }
     FDisabledControls.reset();
     SetScreenCursor(FSavedCursor);
+    // Disabling the controls took the focus away; the keyboard user carries on where they were.
+    if (m_focusBeforeLock && m_focusBeforeLock->isEnabled())
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeLock = nullptr;
 }
 
 OperationLock::OperationLock(TFMain& window) : m_window(window) {

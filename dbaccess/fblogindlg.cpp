@@ -75,7 +75,8 @@ TFBLoginDlg::TFBLoginDlg(QWidget* parent) : QDialog(parent) {
 
     CancelButton = new QPushButton(QStringLiteral("Annuler"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
+    // Enter on the focused Cancel answers Cancel; from the fields, Enter answers OK.
+    CancelButton->setAutoDefault(true);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Lowered outer and raised inner bevel: an etched frame.

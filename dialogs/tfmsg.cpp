@@ -47,6 +47,45 @@ QString displayedText(QString text) {
     return text;
 }
 
+// The text with break opportunities inside the words that are wider than width (a long path,
+// blanks nowhere): after each path separator, and after every character of a piece still too wide.
+// A wrapped line may then break there instead of running past the window's edge.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width) {
+    const QChar breakHere(0x200B); // zero-width space: a break opportunity that shows nothing
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) <= width)
+                continue;
+            QString broken;
+            QString piece;
+            const auto flush = [&] {
+                if (metrics.horizontalAdvance(piece) > width) {
+                    for (const QChar c : std::as_const(piece)) {
+                        broken += c;
+                        broken += breakHere;
+                    }
+                } else {
+                    broken += piece;
+                }
+                piece.clear();
+            };
+            for (const QChar c : std::as_const(word)) {
+                piece += c;
+                if (c == QLatin1Char('\\') || c == QLatin1Char('/')) {
+                    flush();
+                    broken += breakHere;
+                }
+            }
+            flush();
+            word = broken;
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 MessageKindLook LookOfKind(MessageKind kind) {
@@ -200,6 +239,7 @@ void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner) {
         // text wrapped, at a width the screen can show.
         lbMsg->setWordWrap(true);
         lbMsg->setFixedWidth(qMax(room, messageMinimumWidth));
+        lbMsg->setText(BreakableText(lbMsg->text(), metrics, lbMsg->width()));
         height = lbMsg->heightForWidth(lbMsg->width());
     } else {
         const int lines = static_cast<int>(m_text.count(QLatin1Char('\n'))) + 1;
@@ -275,11 +315,19 @@ bool TFMsg::handleKey(QKeyEvent* event) {
     if (key == Qt::Key_Escape)
         answer = FEscapeResult;
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        answer = FEnterResult;
+        answer = enterResult();
     if (answer == DialogResult::None)
         return false;
     done(static_cast<int>(answer));
     return true;
+}
+
+DialogResult TFMsg::enterResult() const {
+    // Enter answers the button the user moved to ("Non" after a Tab); with none, the default one.
+    const auto* focused = qobject_cast<const TFWButton*>(focusWidget());
+    if (focused && focused->isVisible() && focused->ModalResult() != DialogResult::None)
+        return focused->ModalResult();
+    return FEnterResult;
 }
 
 void TFMsg::lbMsgClick() {

@@ -41,6 +41,7 @@ private:
     void FormShow();
     void lbMsgClick();
     bool handleKey(QKeyEvent* event);
+    DialogResult enterResult() const;
 
     DialogResult FEscapeResult = DialogResult::None;
     DialogResult FEnterResult = DialogResult::None;

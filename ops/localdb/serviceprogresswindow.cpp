@@ -9,6 +9,9 @@ ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owne
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("ServiceProgressWindow"));
     setModal(true);
+    // Without a title bar the caption is still what the window list and screen readers announce.
+    setWindowTitle(title);
+    setAccessibleName(title);
 
     // Without a title bar the window needs an edge of its own to stand out.
     auto* frame = new QFrame(this);
@@ -33,6 +36,8 @@ ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owne
 
     m_statusLabel = new QLabel(frame);
     m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    // Its name is the work in progress; the line it shows changes with each step.
+    m_statusLabel->setAccessibleName(title);
     m_statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_statusLabel->setMinimumHeight(m_statusLabel->fontMetrics().height() + 4);
     layout->addWidget(m_statusLabel);
@@ -41,6 +46,7 @@ ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owne
         m_progress = new QProgressBar(frame);
         m_progress->setObjectName(QStringLiteral("ProgressBar"));
         m_progress->setTextVisible(false);
+        m_progress->setAccessibleName(title);
         layout->addWidget(m_progress);
     }
 
@@ -94,4 +100,6 @@ void ServiceProgressWindow::showElidedStatus() {
     const QString oneLine = QString(m_status).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     m_statusLabel->setText(
         m_statusLabel->fontMetrics().elidedText(oneLine, Qt::ElideMiddle, qMax(m_statusLabel->width(), 50)));
+    // A screen reader reads the whole line, not the shortened one.
+    m_statusLabel->setAccessibleDescription(oneLine);
 }

@@ -1,6 +1,7 @@
 #include "ops/localdb/tiblocaldbsupport.h"
 
 #include "dialogs/normalpointer.h"
+#include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -191,17 +191,14 @@ ServiceLocation TIBLocalDBSupport::attachServicesUsing(TIBDatabase* database) {
     return attachServicesTo(database->databaseName());
 }
 
+// Through the program's own message window, like every other message of the program.
 void TIBLocalDBSupport::showError(const QString& text) {
-    const NormalPointer pointer;
-    QMessageBox::critical(ownerWindow(), QStringLiteral("Erreur"), text);
+    MessageDialog(text, MessageKind::Error, buttons({OK}), ownerWindow(), BoldText);
 }
 
 bool TIBLocalDBSupport::confirmReplace() {
-    const NormalPointer pointer;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
-                    QString::fromUtf8(localdbtexts::ReplaceDatabase), QMessageBox::Ok | QMessageBox::Cancel,
-                    ownerWindow());
-    return box.exec() == QMessageBox::Ok;
+    return MessageDialog(QString::fromUtf8(localdbtexts::ReplaceDatabase), MessageKind::Warning,
+                         buttons({OK, Cancel}), ownerWindow(), BoldText) == DialogResult::OK;
 }
 
 QString TIBLocalDBSupport::askBackupFile() {

@@ -246,10 +246,12 @@ private slots:
         QVERIFY(s.window.adminRights());
 
         s.window.btnRestore->click();
-        QCOMPARE(s.messages.count(), 1);
-        QCOMPARE(s.messages.last().text,
+        // The window's confirmation, then the component's own, answered OK.
+        QCOMPARE(s.messages.count(), 2);
+        QCOMPARE(s.messages.messages().at(0).text,
                  FormatArgs(rb_confirm_you_asked_database_restoring, {target, backup}));
-        QCOMPARE(s.boxes.texts.size(), 1); // the component's own confirmation, answered OK
+        QCOMPARE(s.messages.last().kind, MessageKind::Warning);
+        QCOMPARE(s.messages.last().buttons, buttons({OK, Cancel}));
         QCOMPARE(s.boxes.progressWindows, 1);
         QCOMPARE(logLines(s.window), QStringList{rb_restore_ended});
         QVERIFY(!s.window.ibd_BASE->Connected());
@@ -263,7 +265,8 @@ private slots:
         const QString backup = path("famille.fbk");
         QCOMPARE(fixtures::gbakBackup(checked, backup), QString());
         Session s(checked, path("restauree.fdb"), backup);
-        s.boxes.answer(QMessageBox::Cancel);
+        s.messages.answer(DialogResult::Yes);
+        s.messages.answer(DialogResult::Cancel);
         s.window.btnRestore->click();
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(logLines(s.window), QStringList{rb_restore_not_made});
@@ -466,7 +469,8 @@ private slots:
 
         s.window.btnSauve->click();
         QCOMPARE(s.boxes.progressWindows, 1);
-        QCOMPARE(s.boxes.texts.size(), 1); // the service's error
+        QCOMPARE(s.messages.count(), 2); // the confirmation, then the service's error
+        QCOMPARE(s.messages.last().kind, MessageKind::Error);
         QCOMPARE(logLines(s.window), QStringList{ErrorsWhileSaving});
         QVERIFY(QFileInfo(folderAsBackup).isDir());
     }

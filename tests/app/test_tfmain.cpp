@@ -13,8 +13,11 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -23,9 +26,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -76,6 +83,14 @@ QStringList items(const QComboBox* combo) {
     return list;
 }
 
+// The named control that holds the keyboard focus (a field's inner editor counts as the field).
+QString focusedControl() {
+    QWidget* focused = QApplication::focusWidget();
+    while (focused && focused->objectName().isEmpty())
+        focused = focused->parentWidget();
+    return focused ? focused->objectName() : QString();
+}
+
 QStringList logLines(const TFMain& window) {
     const QString text = window.MemoInfos->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
@@ -112,10 +127,11 @@ private slots:
                                 << "QWidget" << -1 << 26 << false;
         QTest::newRow("imInfos") << "imInfos"
                                  << "TClickablePicture" << 16 << -1 << false;
+        // With the information icon before it, as wide as the label below: the fields line up.
         QTest::newRow("LabelBase") << "LabelBase"
-                                   << "QLabel" << 131 << -1 << true;
+                                   << "QLabel" << 147 << -1 << true;
         QTest::newRow("edNomBase") << "edNomBase"
-                                   << "QComboBox" << -1 << -1 << false;
+                                   << "TChoiceCombo" << -1 << -1 << false;
         QTest::newRow("btnSelectBase") << "btnSelectBase"
                                        << "QToolButton" << 23 << -1 << false;
         QTest::newRow("Panel2") << "Panel2"
@@ -177,20 +193,21 @@ private slots:
         QCOMPARE(window.font().families().value(0), QStringLiteral("Tahoma"));
         QCOMPARE(window.font().pixelSize(), 13);
 
-        QCOMPARE(window.MemoEntete->toPlainText().split(QLatin1Char('\n')),
-                 (QStringList{
-                     QStringLiteral("Cet utilitaire vous permet de sauvegarder votre base de données dans un "
-                                    "fichier externe de type \"backup\" et de la restaurer ou la recréer à "
-                                    "partir de ce fichier ou d'une autre sauvegarde du même type (fichier "
-                                    "d'extension .FBK ou .GBK) effectuée "),
-                     QStringLiteral("automatiquement lors d'une optimisation ou si la sauvegarde au "
-                                    "démarrage a été activée.")}));
+        // The two lines of the header are one sentence: one paragraph, wrapped where the width ends.
+        QCOMPARE(window.MemoEntete->toPlainText(),
+                 QStringLiteral("Cet utilitaire vous permet de sauvegarder votre base de données dans un "
+                                "fichier externe de type \"backup\" et de la restaurer ou la recréer à "
+                                "partir de ce fichier ou d'une autre sauvegarde du même type (fichier "
+                                "d'extension .FBK ou .GBK) effectuée automatiquement lors d'une optimisation "
+                                "ou si la sauvegarde au démarrage a été activée."));
+        QCOMPARE(window.MemoEntete->document()->blockCount(), 1);
         QVERIFY(window.MemoEntete->isReadOnly());
         QCOMPARE(window.PanInfos->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(window.IATitle1->toolTip(), QStringLiteral("tiatitle"));
         QCOMPARE(window.imInfos->toolTip(), QStringLiteral("Informations"));
-        QCOMPARE(window.LabelBase->text(), QStringLiteral("Base de données:"));
-        QCOMPARE(window.Label1->text(), QStringLiteral("Fichier de sauvegarde:"));
+        // The underlined letter of Alt is the only addition to the captions.
+        QCOMPARE(window.LabelBase->text(), QStringLiteral("&Base de données:"));
+        QCOMPARE(window.Label1->text(), QStringLiteral("&Fichier de sauvegarde:"));
         QCOMPARE(window.cbFichierLocal->text(), QStringLiteral("Fichier local"));
         QVERIFY(window.cbFichierLocal->isChecked());
         QCOMPARE(window.cbFichierLocal->toolTip().split(QLatin1Char('\n')).size(), 5);
@@ -202,8 +219,8 @@ private slots:
         QCOMPARE(window.edNomSauv->browseButton()->minimumWidth(), 23);
 
         const QList<QPushButton*> row{window.btnRestore, window.btnSauve, window.btnQuitter};
-        const QStringList captions{QStringLiteral("Restauration"), QStringLiteral("Sauvegarde"),
-                                   QStringLiteral("Quitter")};
+        const QStringList captions{QStringLiteral("&Restauration"), QStringLiteral("&Sauvegarde"),
+                                   QStringLiteral("&Quitter")};
         for (int i = 0; i < row.size(); ++i) {
             QCOMPARE(row.at(i)->text(), captions.at(i));
             QCOMPARE(row.at(i)->cursor().shape(), Qt::PointingHandCursor);
@@ -221,29 +238,29 @@ private slots:
         QCOMPARE(window.Label1->buddy(), window.edNomSauv);
         QCOMPARE(window.edNomSauv->focusProxy(), window.edNomSauv->lineEdit());
 
-        // Tab goes from field to field, top to bottom.
+        // Tab reaches every control, from field to field, top to bottom, then the header's two
+        // buttons before it starts again.
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 7; ++i) {
-            QWidget* focused = QApplication::focusWidget();
-            while (focused && focused->objectName().isEmpty())
-                focused = focused->parentWidget();
-            order << (focused ? focused->objectName() : QString());
+        for (int i = 0; i < 12; ++i) {
+            order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "cbFichierLocal", "MemoInfos",
-                                     "btnRestore", "btnSauve"}));
+        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
+                                     "MemoInfos", "btnRestore", "btnSauve", "btnQuitter", "btnAdminSettings",
+                                     "imInfos", "edNomBase"}));
         window.hide();
     }
 
     void fileDialogs() {
         TFMain window;
         QCOMPARE(window.OpenDialog->windowTitle(), QStringLiteral("Fichier de la base de données"));
+        // Each filter shows its patterns once.
         QCOMPARE(window.OpenDialog->nameFilters(),
-                 (QStringList{QStringLiteral("Bases Firebird/Interbase (*.fdb,*.gdb) (*.fdb *.gdb)"),
-                              QStringLiteral("Tous les fichiers (*.*) (*)")}));
+                 (QStringList{QStringLiteral("Bases Firebird/Interbase (*.fdb *.gdb)"),
+                              QStringLiteral("Tous les fichiers (*)")}));
         QCOMPARE(window.OpenDialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(window.OpenDialog->viewMode(), QFileDialog::Detail);
         QCOMPARE(window.OpenDialog->acceptMode(), QFileDialog::AcceptOpen);
@@ -265,8 +282,8 @@ private slots:
         });
         window.edNomSauv->browse();
         QCOMPARE(title, QStringLiteral("Fichier de sauvegarde"));
-        QCOMPARE(filters, (QStringList{QStringLiteral("Backup Firebird/Interbase(*.fbk,*.gbk) (*.fbk *.gbk)"),
-                                       QStringLiteral("Tous les fichiers(*.*) (*)")}));
+        QCOMPARE(filters, (QStringList{QStringLiteral("Backup Firebird/Interbase (*.fbk *.gbk)"),
+                                       QStringLiteral("Tous les fichiers (*)")}));
         QCOMPARE(selectedFilter, filters.first());
         QCOMPARE(suffix, QStringLiteral("fbk"));
         QVERIFY(!confirmsOverwrite);
@@ -456,6 +473,36 @@ private slots:
         window.ibd_BASE->Close();
     }
 
+    // Where the selection dialog opens: in the folder the field names, else in the field's
+    // folder part, else where the previous dialog was left.
+    void selectionStartsWhereTheFieldPoints_data() {
+        QTest::addColumn<QString>("field"); // relative to a new folder holding "sous/"
+        QTest::addColumn<QString>("start"); // relative to that folder; null: where it was left
+        QTest::newRow("folder named by the field") << "sous"
+                                                   << "sous";
+        QTest::newRow("new file in an existing folder") << "sous/nouvelle.fdb"
+                                                        << "sous";
+        QTest::newRow("neither exists") << "absent/nouvelle.fdb" << QString();
+    }
+    void selectionStartsWhereTheFieldPoints() {
+        QFETCH(QString, field);
+        QFETCH(QString, start);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sous")));
+        MessageRecorder messages;
+        TFMain window;
+        const QString leftIn = window.OpenDialog->directory().absolutePath();
+        QVERIFY(leftIn != dir.filePath(QStringLiteral("sous")));
+        window.edNomBase->setEditText(dir.filePath(field));
+        QString startFolder;
+        onNextFileDialog([&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        window.btnSelectBase->click();
+        QCOMPARE(startFolder, start.isNull() ? leftIn : dir.filePath(start));
+    }
+
     void cancelledSelectionChangesNothing() {
         MessageRecorder messages;
         TFMain window;
@@ -467,16 +514,62 @@ private slots:
         QCOMPARE(window.MemoInfos->toPlainText(), QStringLiteral("journal"));
     }
 
-    void choosingAHistoryEntryChecksIt() {
+    // The check runs once an entry is chosen from the open list; passing over the entries of the
+    // closed field (arrow keys, wheel) or typing only changes the text, as typing does.
+    void onlyAChosenEntryIsChecked_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("checks");
+
+        QTest::newRow("entry chosen from the open list") << "list"
+                                                         << "serveur:/data/b.fdb" << 1;
+        QTest::newRow("down arrow over the closed field") << "down"
+                                                          << "serveur:/data/b.fdb" << 0;
+        QTest::newRow("up arrow over the closed field") << "up"
+                                                        << "serveur:/data/a.fdb" << 0;
+        QTest::newRow("wheel notch over the closed field") << "wheel"
+                                                           << "serveur:/data/b.fdb" << 0;
+        QTest::newRow("typing") << "typing"
+                                << "serveur:/data/c.fdb" << 0;
+    }
+    void onlyAChosenEntryIsChecked() {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(int, checks);
+
         MessageRecorder messages;
         TFMain window;
-        window.edNomBase->addItem(QStringLiteral("serveur:/data/x.fdb"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QComboBox* field = window.edNomBase;
+        field->addItems({QStringLiteral("serveur:/data/a.fdb"), QStringLiteral("serveur:/data/b.fdb"),
+                         QStringLiteral("serveur:/data/c.fdb")});
+        field->setCurrentIndex(way == QLatin1String("up") ? 1 : 0);
+        field->setFocus();
         window.MemoInfos->clear();
-        emit window.edNomBase->activated(0);
-        QCOMPARE(logLines(window), QStringList{u_restorestrings::rb_cannot_connect});
-        // Typing without choosing an entry checks nothing.
-        QTest::keyClicks(window.edNomBase->lineEdit(), QStringLiteral("abc"));
-        QCOMPARE(logLines(window).size(), 1);
+
+        if (way == QLatin1String("list")) {
+            field->showPopup();
+            QTRY_VERIFY(field->view()->isVisible());
+            QTest::keyClick(field->view(), Qt::Key_Down);
+            QTest::keyClick(field->view(), Qt::Key_Return);
+            QTRY_VERIFY(!field->view()->isVisible());
+        } else if (way == QLatin1String("down")) {
+            QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+        } else if (way == QLatin1String("up")) {
+            QTest::keyClick(field->lineEdit(), Qt::Key_Up);
+        } else if (way == QLatin1String("wheel")) {
+            const QPointF inside(field->width() / 2.0, field->height() / 2.0);
+            QWheelEvent notch(inside, field->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(field, &notch);
+        } else {
+            field->lineEdit()->selectAll();
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("serveur:/data/c.fdb"));
+        }
+        QCOMPARE(field->currentText(), text);
+        QCOMPARE(logLines(window).count(u_restorestrings::rb_cannot_connect), checks);
+        window.hide();
     }
 
     void informationWindow() {
@@ -489,7 +582,198 @@ private slots:
         QCOMPARE(messages.last().buttons, buttons({OK}));
         QCOMPARE(messages.last().owner.data(), &window);
         QCOMPARE(messages.last().style, BoldText);
-        QCOMPARE(u_restorestrings::rb_infos.split(QStringLiteral("\r\n")).size(), 10);
+
+        // The text as the user reads it; the lines naming the tools carry this build's versions.
+        const QStringList lines = messages.last().text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 10);
+        const QStringList fixed{
+            QStringLiteral(
+                "Gardebase a été développé spécifiquement pour sauvegarder et restaurer des bases de "
+                "données Lignorama."),
+            QStringLiteral("Version minimale de Firebird pour la restauration: 2.5"),
+            QString(),
+            QStringLiteral(
+                "Cet utilitaire vous permet de sauvegarder votre base de données dans un fichier "
+                "externe de type \"backup\" et de la restaurer ou la recréer à partir de ce fichier "
+                "ou d'une autre sauvegarde du même type (fichier d'extension .FBK ou .GBK) effectuée "
+                "automatiquement lors d'une optimisation ou si la sauvegarde au démarrage a été "
+                "activée."),
+            QStringLiteral("La restauration d'une base à partir de son propre fichier de sauvegarde est "
+                           "équivalente à une optimisation. En fin de restauration l'indicateur "
+                           "d'optimisation de la base est également réinitialisé."),
+            QStringLiteral(
+                "ATTENTION: pour effectuer la restauration, ni Lignorama ni aucun autre logiciel ne "
+                "doit être connecté à la base à restaurer. Cette opération remplace le fichier de "
+                "la base."),
+            QStringLiteral(
+                "La sauvegarde/restauration d'une base distante avec un fichier de sauvegarde local "
+                "nécessite l'installation de Gbak (utilitaire fourni et installé avec Firebird "
+                "serveur).")};
+        QCOMPARE(QStringList{lines.at(0)} + lines.mid(4), fixed);
+        const QList<QRegularExpression> tools{
+            QRegularExpression(QStringLiteral("^Environnement de développement : Qt 6\\.\\d+\\.\\d+ \\(Qt "
+                                              "Widgets\\), CMake\\.$")),
+            QRegularExpression(QStringLiteral("^Compilateur : \\S.* \\d+(\\.\\d+)*\\.$")),
+            QRegularExpression(QStringLiteral("^Accès aux bases : bibliothèque cliente Firebird \\(interface "
+                                              "C\\+\\+ de fbclient\\), version \\d+\\.\\d+\\.$"))};
+        for (int i = 0; i < tools.size(); ++i)
+            QVERIFY2(tools.at(i).match(lines.at(i + 1)).hasMatch(), qPrintable(lines.at(i + 1)));
+    }
+
+    // The information icon is a button for the keyboard too: Tab reaches it, Space presses it.
+    void informationByKeyboard() {
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.imInfos->setFocus(Qt::TabFocusReason);
+        QVERIFY(window.imInfos->hasFocus());
+        QTest::keyClick(window.imInfos, Qt::Key_Space);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, u_restorestrings::rb_infos);
+        window.hide();
+    }
+
+    void keyboardUse() {
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The window opens on the database field, not on the header's button.
+        QCOMPARE(focusedControl(), QStringLiteral("edNomBase"));
+
+        // Alt and the underlined letter of a label go to its field.
+        QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(focusedControl(), QStringLiteral("edit"));
+        QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(focusedControl(), QStringLiteral("edNomBase"));
+        window.hide();
+    }
+
+    // Alt and the underlined letter press the button (the operations refuse the empty fields).
+    void buttonShortcuts_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Restauration") << "btnRestore" << int(Qt::Key_R);
+        QTest::newRow("Sauvegarde") << "btnSauve" << int(Qt::Key_S);
+        QTest::newRow("Quitter") << "btnQuitter" << int(Qt::Key_Q);
+    }
+    void buttonShortcuts() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.edNomBase->setEditText(QString());
+        window.edNomSauv->setFileName(QString());
+        QSignalSpy pressed(window.findChild<QPushButton*>(button), &QPushButton::clicked);
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(pressed.count(), 1);
+        window.hide();
+    }
+
+    // After an operation the keyboard user is back on the control that started it.
+    void focusComesBackAfterTheOperation_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Sauvegarde") << "btnSauve";
+        QTest::newRow("Restauration") << "btnRestore";
+        QTest::newRow("database field") << "edNomBase";
+    }
+    void focusComesBackAfterTheOperation() {
+        QFETCH(QString, control);
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* starter = window.findChild<QWidget*>(control);
+        starter->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedControl(), control);
+        {
+            OperationLock lock(window);
+            QVERIFY(!starter->isEnabled());
+            QVERIFY(focusedControl() != control);
+        }
+        QCOMPARE(focusedControl(), control);
+        window.hide();
+    }
+
+    void logIsReadOnlyButCopyable() {
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.MemoInfos->setPlainText(QStringLiteral("Sauvegarde terminée."));
+        window.MemoInfos->setFocus();
+        QTest::keyClicks(window.MemoInfos, QStringLiteral("abc"));
+        QTest::keyClick(window.MemoInfos, Qt::Key_Backspace);
+        QTest::keyClick(window.MemoInfos, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window.MemoInfos->toPlainText(), QStringLiteral("Sauvegarde terminée."));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(window.MemoInfos, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.MemoInfos, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Sauvegarde terminée."));
+        window.hide();
+    }
+
+    // What a screen reader announces for each control.
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("control"); // empty: the window itself
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("window") << "" << int(QAccessible::Window)
+                                << "Sauvegarde / Restauration bases de données Lignorama - version 1.0.0.0";
+        QTest::newRow("information icon") << "imInfos" << int(QAccessible::Button) << "Informations";
+        QTest::newRow("backup field")
+            << "edNomSauv/edit" << int(QAccessible::EditableText) << "Fichier de sauvegarde";
+        QTest::newRow("backup browse button")
+            << "edNomSauv/browse" << int(QAccessible::Button) << "Choisir le fichier de sauvegarde";
+        QTest::newRow("database browse button")
+            << "btnSelectBase" << int(QAccessible::Button) << "Choisir le fichier de la base de données";
+        QTest::newRow("administrator button") << "btnAdminSettings" << int(QAccessible::Button)
+                                              << "Modifier les identifiants de l'administrateur";
+        QTest::newRow("log") << "MemoInfos" << int(QAccessible::EditableText) << "Journal";
+        QTest::newRow("backup button") << "btnSauve" << int(QAccessible::Button) << "Sauvegarde";
+    }
+    void accessibleNames() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+
+        TFMain window;
+        window.show();
+        QObject* object = &window;
+        for (const QString& part : control.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            object = object->findChild<QWidget*>(part);
+        QVERIFY(object);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+        QVERIFY(face);
+        QCOMPARE(int(face->role()), role);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        window.hide();
+    }
+
+    void databaseFieldIsLabelled() {
+        TFMain window;
+        window.show();
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(window.edNomBase);
+        QVERIFY(field);
+        const auto labels = field->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), window.LabelBase);
+        QCOMPARE(window.btnAdminSettings->toolTip(),
+                 QStringLiteral("Modifier les identifiants de l'administrateur des bases"));
+        window.hide();
+    }
+
+    // Both fields start at the same place, under each other.
+    void fieldsLineUp() {
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.edNomBase->mapTo(&window, QPoint(0, 0)).x(),
+                 window.edNomSauv->lineEdit()->mapTo(&window, QPoint(0, 0)).x());
+        window.hide();
     }
 
     void quitClosesTheWindow() {

@@ -30,6 +30,8 @@ private slots:
     void position_data();
     void position();
     void placedOnOwnerInsideWorkArea();
+    void enterAnswersTheFocusedButton_data();
+    void enterAnswersTheFocusedButton();
 };
 
 void TestLoginDialog::controlsAsDesigned_data() {
@@ -352,6 +354,31 @@ void TestLoginDialog::placedOnOwnerInsideWorkArea() {
     QCOMPARE(placed.x() + placed.width(), work.x() + work.width());
     QCOMPARE(placed.y(),
              owner.mapToGlobal(QPoint(0, 0)).y() + (owner.frameGeometry().height() - placed.height()) / 2);
+}
+
+void TestLoginDialog::enterAnswersTheFocusedButton_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Annuler") << "CancelButton" << false;
+    QTest::newRow("OK") << "OKButton" << true;
+    QTest::newRow("password field: the default button") << "Password" << true;
+    QTest::newRow("user field: the default button") << "UserName" << true;
+}
+
+// Enter answers the button the user moved to; from a field, the default button answers.
+void TestLoginDialog::enterAnswersTheFocusedButton() {
+    QFETCH(QString, focused);
+    QFETCH(bool, accepted);
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("secret");
+    QString role;
+    whenLoginDialogShown([&](TFBLoginDlg& dialog) {
+        auto* target = dialog.findChild<QWidget*>(focused);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+    });
+    QCOMPARE(ShowLoginDialog(QStringLiteral("serveur:/data/Famille.fdb"), user, password, role, nullptr),
+             accepted);
 }
 
 QTEST_MAIN(TestLoginDialog)

@@ -106,8 +106,13 @@ private slots:
         QTest::newRow("yes no, enter") << buttons({Yes, No}) << int(Qt::Key_Return) << false << 6;
         QTest::newRow("yes no, keypad enter") << buttons({Yes, No}) << int(Qt::Key_Enter) << false << 6;
         QTest::newRow("yes no, escape") << buttons({Yes, No}) << int(Qt::Key_Escape) << false << 7;
-        QTest::newRow("yes no, enter on the focused button")
-            << buttons({Yes, No}) << int(Qt::Key_Return) << true << 6;
+        // Enter answers the button the user moved to, not the default one.
+        QTest::newRow("yes no, enter on the focused no")
+            << buttons({Yes, No}) << int(Qt::Key_Return) << true << 7;
+        QTest::newRow("yes no, keypad enter on the focused no")
+            << buttons({Yes, No}) << int(Qt::Key_Enter) << true << 7;
+        QTest::newRow("ok cancel, enter on the focused cancel")
+            << buttons({OK, Cancel}) << int(Qt::Key_Return) << true << 2;
         QTest::newRow("yes no, escape on the focused button")
             << buttons({Yes, No}) << int(Qt::Key_Escape) << true << 7;
         QTest::newRow("cancel alone, enter") << buttons({Cancel}) << int(Qt::Key_Return) << false << 2;
@@ -182,8 +187,7 @@ private slots:
         QTest::newRow("short") << "Court.";
         QTest::newRow("long single line")
             << "La sauvegarde de C:\\Bases\\Lignorama\\Famille.fdb est demandée.";
-        QTest::newRow("long second line")
-            << "Titre\r\nUne deuxième ligne plus longue que le minimum.";
+        QTest::newRow("long second line") << "Titre\r\nUne deuxième ligne plus longue que le minimum.";
     }
     void widthFollowsTheLongestLine() {
         QFETCH(QString, text);
@@ -205,6 +209,76 @@ private slots:
         QVERIFY(form->lbMsg->wordWrap());
         QVERIFY(form->width() <= workArea.width());
         QVERIFY(form->PanelMsg->height() >= form->lbMsg->heightForWidth(form->lbMsg->width()));
+    }
+
+    // A long Windows path has no blank to wrap at: it breaks anywhere rather than running out of
+    // the window, and Ctrl+C still copies the text as it was given.
+    void longPathIsWrappedAnywhere_data() {
+        QTest::addColumn<QString>("text");
+        const QString folders = QStringLiteral("Dossier_de_la_famille_Dupont_depuis_1850\\").repeated(12);
+        QTest::newRow("windows path") << QStringLiteral("Impossible d'ouvrir C:\\%1Famille.fdb").arg(folders);
+        QTest::newRow("posix path")
+            << QStringLiteral("Impossible d'ouvrir /%1Famille.fdb").arg(QString(folders).replace('\\', '/'));
+        QTest::newRow("one word without separators")
+            << QStringLiteral("Erreur ") + QStringLiteral("x").repeated(600) + QStringLiteral(" fin.");
+    }
+    void longPathIsWrappedAnywhere() {
+        QFETCH(QString, text);
+        const auto form = openMessage(text, buttons({OK}));
+        QVERIFY(form->lbMsg->wordWrap());
+        const int width = form->lbMsg->width();
+        const QRect needed =
+            QFontMetrics(form->lbMsg->font())
+                .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, form->lbMsg->text());
+        QVERIFY2(needed.width() <= width,
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.width()).arg(width)));
+        QVERIFY(form->PanelMsg->height() >= needed.height());
+        QVERIFY(form->frameGeometry().width() <=
+                QGuiApplication::primaryScreen()->availableGeometry().width());
+        QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // The real window, shown for an owner: centred on it, then kept inside the screen.
+    void placedOnItsOwner_data() {
+        QTest::addColumn<QPoint>("ownerOffset"); // from the work area's top left
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("owner inside the screen") << QPoint(100, 100) << true;
+        QTest::newRow("owner past the bottom right") << QPoint(600, 650) << false;
+        QTest::newRow("owner past the top left") << QPoint(-300, -250) << false;
+    }
+    void placedOnItsOwner() {
+        QFETCH(QPoint, ownerOffset);
+        QFETCH(bool, centred);
+        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(QRect(workArea.topLeft() + ownerOffset, QSize(500, 400)));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TFMsg form(&owner);
+        form.setMessage(QStringLiteral("Question ?"), BoldText);
+        form.build(buttons({Yes, No}), MessageKind::Confirmation, &owner);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect placed = form.frameGeometry();
+        QVERIFY2(workArea.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(placed.x())
+                                                           .arg(placed.y())
+                                                           .arg(placed.width())
+                                                           .arg(placed.height())));
+        if (centred) {
+            QVERIFY(qAbs(placed.center().x() - owner.frameGeometry().center().x()) <= 1);
+            QVERIFY(qAbs(placed.center().y() - owner.frameGeometry().center().y()) <= 1);
+        } else {
+            // Moved only as far as needed: it touches the edge it was pushed from.
+            QVERIFY(placed.right() == workArea.right() || placed.left() == workArea.left());
+            QVERIFY2(placed.bottom() == workArea.bottom() || placed.top() == workArea.top(),
+                     qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(placed.top())
+                                    .arg(placed.bottom())
+                                    .arg(workArea.top())
+                                    .arg(workArea.bottom())));
+        }
     }
 
     void buttonsNeverCropped() {

@@ -32,18 +32,7 @@ void ModalWatcher::poll() {
     // A window is answered once; its address may serve a later window.
     m_handled.insert(modal);
     connect(modal, &QObject::destroyed, this, [this, modal] { m_handled.remove(modal); });
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        boxes.append(Box{box->icon(), box->windowTitle(), box->text(), box->standardButtons()});
-        QMessageBox::StandardButton button =
-            m_answers.isEmpty() ? QMessageBox::NoButton : m_answers.dequeue();
-        if (button == QMessageBox::NoButton || !box->button(button))
-            button = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok;
-        QPointer<QMessageBox> target(box);
-        QTimer::singleShot(0, box, [target, button] {
-            if (target && target->button(button))
-                target->button(button)->click();
-        });
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         ++fileDialogs;
         QTimer::singleShot(0, dialog, &QDialog::reject);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/support/messagerecorder.h"
+
 #include <QList>
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -13,19 +14,13 @@ class TIBLocalDBSupport;
 class ServiceProgressWindow;
 
 // Answers the modal windows the component opens, as a person would, and keeps
-// what they showed: message boxes (answered from a queue, else with their
-// default button), the file-open dialog (cancelled), and the progress windows
-// (their title, every status line, the result they closed with).
+// what they showed: messages (answered from a queue, else with their default
+// button), the file-open dialog (cancelled), and the progress windows (their
+// title, every status line, the result they closed with).
 class ModalWatcher : public QObject {
     Q_OBJECT
 
 public:
-    struct Box {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-        QMessageBox::StandardButtons buttons;
-    };
     struct Progress {
         QString title;
         QStringList lines;
@@ -36,9 +31,9 @@ public:
 
     explicit ModalWatcher(TIBLocalDBSupport& support);
 
-    void answer(QMessageBox::StandardButton button) { m_answers.enqueue(button); }
+    void answer(DialogResult result) { m_messages.answer(result); }
 
-    QList<Box> boxes;
+    const QList<MessageRecorder::Message>& boxes() const { return m_messages.messages(); }
     QList<Progress> progress;
     int fileDialogs = 0;
 
@@ -46,6 +41,6 @@ private:
     void poll();
 
     QTimer m_timer;
-    QQueue<QMessageBox::StandardButton> m_answers;
+    MessageRecorder m_messages;
     QSet<QObject*> m_handled;
 };

@@ -4,6 +4,7 @@
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
 #include "ops/localdb/restoretarget.h"
+#include "ops/localdb/serviceprogresswindow.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/systemfolders.h"
 #include "settings/admincredentials.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +136,9 @@ private slots:
     void restoreIntoTheNamedTargetNeverReplacesIt_data();
     void restoreIntoTheNamedTargetNeverReplacesIt();
     void restoreRefusesADatabaseInUse();
+
+    void progressWindowIsNamed_data();
+    void progressWindowIsNamed();
 
 private:
     QTemporaryDir m_dir;
@@ -284,7 +290,7 @@ void TestLocalDb::missingDatabaseIsCreatedFromTheArchive() {
     QCOMPARE(watcher.progress[0].hadProgressBar, sqlScript);
     if (!sqlScript)
         QCOMPARE(watcher.progress[0].lines.last().trimmed(), completionLine);
-    QCOMPARE(watcher.boxes.size(), 0);
+    QCOMPARE(watcher.boxes().size(), 0);
 
     main.transaction.StartTransaction();
     TIBSQL check(&main.database);
@@ -322,8 +328,8 @@ void TestLocalDb::brokenArchiveDropsTheNewDatabase() {
     QVERIFY(!main.database.Connected());
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].result, int(QDialog::Rejected));
-    QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes()[0].kind, MessageKind::Error);
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("archive")});
 }
 
@@ -338,7 +344,7 @@ void TestLocalDb::saveNeedsAnAttachedConnection() {
         QCOMPARE(error.Message(), unattached);
     }
     QCOMPARE(watcher.progress.size(), 0);
-    QCOMPARE(watcher.boxes.size(), 0);
+    QCOMPARE(watcher.boxes().size(), 0);
     QVERIFY(!QFile::exists(backup));
 }
 
@@ -385,7 +391,7 @@ void TestLocalDb::saveStreamsLinesIntoItsWindow() {
     QVERIFY(window.lines.first().startsWith(QStringLiteral("gbak:")));
     QVERIFY2(window.ticksWhileOpen > 20,
              qPrintable(QString::number(window.ticksWhileOpen))); // 500 ms at the end
-    QCOMPARE(watcher.boxes.size(), 0);
+    QCOMPARE(watcher.boxes().size(), 0);
     QVERIFY(QFile::exists(backup));
     QCOMPARE(filesIn(dir.path()),
              (QStringList{QStringLiteral("base.fdb"), QStringLiteral("sauvegarde.fbk")}));
@@ -402,9 +408,9 @@ void TestLocalDb::saveServiceErrorIsShownNotRaised() {
     QVERIFY(main.database.Connected());
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].result, int(QDialog::Rejected));
-    QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(watcher.boxes[0].text.contains(backup), qPrintable(watcher.boxes[0].text));
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes()[0].kind, MessageKind::Error);
+    QVERIFY2(watcher.boxes()[0].text.contains(backup), qPrintable(watcher.boxes()[0].text));
 }
 
 void TestLocalDb::failedSaveKeepsThePreviousBackup() {
@@ -431,8 +437,8 @@ void TestLocalDb::failedSaveKeepsThePreviousBackup() {
 
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].result, int(QDialog::Rejected));
-    QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes()[0].kind, MessageKind::Error);
     QFile previous(backup);
     QVERIFY(previous.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(previous.readAll()), QStringLiteral("la sauvegarde précédente"));
@@ -447,13 +453,13 @@ void TestLocalDb::restoreAnsweredCancelDoesNothing() {
     QSignalSpy disconnects(&main.database, &TIBDatabase::beforeDisconnect);
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Cancel);
+    watcher.answer(DialogResult::Cancel);
     main.support.RestoreDatabase(m_backup);
 
-    QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(watcher.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(watcher.boxes[0].text,
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes()[0].kind, MessageKind::Warning);
+    QCOMPARE(watcher.boxes()[0].buttons, buttons({OK, Cancel}));
+    QCOMPARE(watcher.boxes()[0].text,
              QStringLiteral("This action will replace the current database with the backup. "
                             "All data in the current database will be lost!"));
     QCOMPARE(watcher.progress.size(), 0);
@@ -466,14 +472,14 @@ void TestLocalDb::restoreAnsweredCancelDoesNothing() {
 void TestLocalDb::restoreNeedsAnAttachedConnectionAfterTheConfirmation() {
     MainConnection main(m_dir.filePath(QStringLiteral("source.fdb")));
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     try {
         main.support.RestoreDatabase(m_backup);
         QFAIL("a detached connection was restored");
     } catch (const EIBError& error) {
         QCOMPARE(error.Message(), unattached);
     }
-    QCOMPARE(watcher.boxes.size(), 1);
+    QCOMPARE(watcher.boxes().size(), 1);
     QCOMPARE(watcher.progress.size(), 0);
     QVERIFY(!main.database.Connected());
 }
@@ -494,12 +500,12 @@ void TestLocalDb::restoreReplacesTheDatabase() {
 
     MainConnection main(name);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.database.Open();
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
     main.support.RestoreDatabase(m_backup);
 
-    QCOMPARE(watcher.boxes.size(), 1); // the confirmation only
+    QCOMPARE(watcher.boxes().size(), 1); // the confirmation only
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].title, QStringLiteral("Creating New Database"));
     QCOMPARE(watcher.progress[0].result, int(QDialog::Accepted));
@@ -542,7 +548,7 @@ void TestLocalDb::restoreOfABadBackupKeepsTheDatabase() {
 
     MainConnection main(name);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.database.Open();
     try {
         main.support.RestoreDatabase(bad); // the service's error is shown, not raised
@@ -555,9 +561,9 @@ void TestLocalDb::restoreOfABadBackupKeepsTheDatabase() {
 
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].result, int(QDialog::Rejected));
-    QCOMPARE(watcher.boxes.size(), 2);
-    QCOMPARE(watcher.boxes[1].icon, QMessageBox::Critical);
-    QVERIFY2(watcher.boxes[1].text.contains(expected), qPrintable(watcher.boxes[1].text));
+    QCOMPARE(watcher.boxes().size(), 2);
+    QCOMPARE(watcher.boxes()[1].kind, MessageKind::Error);
+    QVERIFY2(watcher.boxes()[1].text.contains(expected), qPrintable(watcher.boxes()[1].text));
     if (way == QLatin1String("local")) {
         // Untouched: the reattached connection sees the row added after the backup.
         QVERIFY(main.database.Connected());
@@ -575,7 +581,7 @@ void TestLocalDb::restoreWithoutBackupAsksForOne() {
     QCOMPARE(fixtures::createLignoramaDatabase(path), QString());
     MainConnection main(path);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.database.Open();
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
     main.support.RestoreDatabase(dir.filePath(QStringLiteral("absente.fbk")));
@@ -604,7 +610,7 @@ void TestLocalDb::restoreIntoTheNamedTarget() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
     QCOMPARE(watcher.progress.size(), 1);
@@ -658,17 +664,45 @@ void TestLocalDb::restoreRefusesADatabaseInUse() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(path);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
     QCOMPARE(watcher.progress.size(), 0);
-    QCOMPARE(watcher.boxes.size(), 2);
-    QVERIFY2(watcher.boxes[1].text.contains(QStringLiteral("est utilisée par un autre logiciel")),
-             qPrintable(watcher.boxes[1].text));
+    QCOMPARE(watcher.boxes().size(), 2);
+    QVERIFY2(watcher.boxes()[1].text.contains(QStringLiteral("est utilisée par un autre logiciel")),
+             qPrintable(watcher.boxes()[1].text));
     other.closeWriteChannel();
     QVERIFY(other.waitForFinished(10000));
     QCOMPARE(valueIn(path, QStringLiteral("select count(*) from INDIVIDU")), QStringLiteral("3"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("occupée.fdb")});
+}
+
+void TestLocalDb::progressWindowIsNamed_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("withProgressBar");
+    QTest::newRow("backup") << QStringLiteral("Saving Database") << false;
+    QTest::newRow("new database from a script") << QStringLiteral("Creating New Database") << true;
+}
+
+// Without a title bar the window still has a caption, and a screen reader can name what it shows.
+void TestLocalDb::progressWindowIsNamed() {
+    QFETCH(QString, title);
+    QFETCH(bool, withProgressBar);
+    QWidget owner;
+    ServiceProgressWindow window(title, &owner, withProgressBar);
+    const QString line = QStringLiteral("gbak: writing data for table INDIVIDU ").repeated(4);
+    window.setStatus(line);
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(window.accessibleName(), title);
+    auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatus"));
+    QVERIFY(status);
+    QCOMPARE(status->accessibleName(), title);
+    // The whole line, even where the window shortens it.
+    QCOMPARE(status->accessibleDescription(), line.trimmed());
+    auto* bar = window.findChild<QProgressBar*>();
+    QCOMPARE(bar != nullptr, withProgressBar);
+    if (bar)
+        QCOMPARE(bar->accessibleName(), title);
 }
 
 QTEST_MAIN(TestLocalDb)
