@@ -226,8 +226,9 @@ private slots:
         QCOMPARE(settings.readString(QString(), QStringLiteral("Cle"), QStringLiteral("d")), "d");
         QCOMPARE(settings.sectionNames(), QStringList({"S"}));
         settings.writeString(QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("1"));
-        QCOMPARE(readFile(m_path),
-                 QByteArray("; \xc3\xa9" "crit \xc3\xa0" " la main\r\nCle=rien\r\n[S]\r\nK=v\r\nN=1\r\n"));
+        QCOMPARE(readFile(m_path), QByteArray("; \xc3\xa9"
+                                              "crit \xc3\xa0"
+                                              " la main\r\nCle=rien\r\n[S]\r\nK=v\r\nN=1\r\n"));
     }
 
     void heldWritesMakeOneRewrite() {
