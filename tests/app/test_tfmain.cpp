@@ -572,7 +572,8 @@ private slots:
         TFMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.imInfos->setFocus(Qt::TabFocusReason);
+        window.btnAdminSettings->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.btnAdminSettings, Qt::Key_Tab);
         QVERIFY(window.imInfos->hasFocus());
         QTest::keyClick(window.imInfos, Qt::Key_Space);
         QCOMPARE(messages.count(), 1);
