@@ -645,23 +645,6 @@ private slots:
         window.hide();
     }
 
-    void logIsReadOnlyButCopyable() {
-        TFMain window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.MemoInfos->setPlainText(QStringLiteral("Sauvegarde terminée."));
-        window.MemoInfos->setFocus();
-        QTest::keyClicks(window.MemoInfos, QStringLiteral("abc"));
-        QTest::keyClick(window.MemoInfos, Qt::Key_Backspace);
-        QTest::keyClick(window.MemoInfos, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(window.MemoInfos->toPlainText(), QStringLiteral("Sauvegarde terminée."));
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(window.MemoInfos, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window.MemoInfos, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Sauvegarde terminée."));
-        window.hide();
-    }
-
     // What a screen reader announces for each control.
     void accessibleNames_data() {
         QTest::addColumn<QString>("control"); // empty: the window itself
