@@ -294,9 +294,6 @@ void TFMain::buildControls() {
     MemoInfos = static_cast<QPlainTextEdit*>(addControl(new QPlainTextEdit(Panel4), "MemoInfos"));
     MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoInfos->setAccessibleName(QStringLiteral("Journal"));
-    // Only the program writes the log; the user reads it, selects it and copies it.
-    MemoInfos->setReadOnly(true);
-    MemoInfos->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     MemoInfos->setTabChangesFocus(true);
     // The log is enabled again during an operation while the panels around it are not: it
     // keeps the colours of an enabled log, so that the progress stays readable.

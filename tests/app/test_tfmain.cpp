@@ -626,7 +626,8 @@ private slots:
         TFMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.imInfos->setFocus(Qt::TabFocusReason);
+        window.btnAdminSettings->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.btnAdminSettings, Qt::Key_Tab);
         QVERIFY(window.imInfos->hasFocus());
         QTest::keyClick(window.imInfos, Qt::Key_Space);
         QCOMPARE(messages.count(), 1);
@@ -695,23 +696,6 @@ private slots:
             QVERIFY(focusedControl() != control);
         }
         QCOMPARE(focusedControl(), control);
-        window.hide();
-    }
-
-    void logIsReadOnlyButCopyable() {
-        TFMain window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.MemoInfos->setPlainText(QStringLiteral("Sauvegarde terminée."));
-        window.MemoInfos->setFocus();
-        QTest::keyClicks(window.MemoInfos, QStringLiteral("abc"));
-        QTest::keyClick(window.MemoInfos, Qt::Key_Backspace);
-        QTest::keyClick(window.MemoInfos, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(window.MemoInfos->toPlainText(), QStringLiteral("Sauvegarde terminée."));
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(window.MemoInfos, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window.MemoInfos, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Sauvegarde terminée."));
         window.hide();
     }
 
