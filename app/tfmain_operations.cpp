@@ -13,6 +13,7 @@
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/tiblocaldbsupport.h"
+#include "ops/serverrestore.h"
 #include "ops/serviceoutcome.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
@@ -184,7 +185,7 @@ void TFMain::btnRestoreClick() {
             // was restored, so nothing is reported as done.
             return;
         }
-    } else if (!RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
+    } else if (!RestoreFromThisComputer(backup, name, [this](const QString& line) { AppendLog(line); })) {
         AppendLog(rb_errors_while_restoring);
         return;
     }
