@@ -3,6 +3,7 @@
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
 #include "app/picture.h"
+#include "app/screencursor.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
@@ -31,8 +32,10 @@
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -392,7 +395,31 @@ void TFMain::showEvent(QShowEvent* event) {
         return;
     UIBRestore->setEmptyDBArchive(QStringLiteral("Lignorama-updated.fdb"));
     MemoInfos->clear();
+    if (m_checkAfterFirstPaint && windowHandle()) {
+        // Opening the database loads the client library and starts the engine: the window is
+        // painted first, the check follows at once.
+        m_checkAfterFirstPaint = false;
+        m_checkWaitsForPaint = true;
+        m_cursorBeforeCheck = ScreenCursor();
+        SetScreenCursor(Qt::WaitCursor);
+        windowHandle()->installEventFilter(this);
+        return;
+    }
     CheckSelectedDatabase();
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+    if (m_checkWaitsForPaint && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        // The window paints while this event is handled; the check runs right after.
+        m_checkWaitsForPaint = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            CheckSelectedDatabase();
+            SetScreenCursor(m_cursorBeforeCheck);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
