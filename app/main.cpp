@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
     LoadAdminCredentials();
 
     TFMain mainWindow;
+    mainWindow.checkAfterFirstPaint();
     mainWindow.show();
     return application.exec();
 }

@@ -6,6 +6,7 @@
 #include "app/firstrun.h"
 #include "app/frenchfilelist.h"
 #include "app/picture.h"
+#include "app/screencursor.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
@@ -37,8 +38,10 @@
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -423,9 +426,33 @@ void TFMain::showEvent(QShowEvent* event) {
         return;
     UIBRestore->setEmptyDBArchive(QStringLiteral("Lignorama-updated.fdb"));
     MemoInfos->clear();
+    if (m_checkAfterFirstPaint && windowHandle()) {
+        // Opening the database loads the client library and starts the engine: the window is
+        // painted first, the check follows at once.
+        m_checkAfterFirstPaint = false;
+        m_checkWaitsForPaint = true;
+        m_cursorBeforeCheck = ScreenCursor();
+        SetScreenCursor(Qt::WaitCursor);
+        windowHandle()->installEventFilter(this);
+        return;
+    }
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+    if (m_checkWaitsForPaint && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        // The window paints while this event is handled; the check runs right after.
+        m_checkWaitsForPaint = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            CheckSelectedDatabase();
+            SetScreenCursor(m_cursorBeforeCheck);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {

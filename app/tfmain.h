@@ -82,6 +82,11 @@ public:
     // One line at the end of the log.
     void AppendLog(const QString& line);
 
+    // At the program's start: the next show step paints the window first and checks the
+    // database just after, under the busy cursor, so that the window is up at once. Later
+    // show steps check before the window appears.
+    void checkAfterFirstPaint() { m_checkAfterFirstPaint = true; }
+
     // The path of every attachment: the text of the database field without surrounding
     // blanks, the name the operations work on.
     QString UIBRestoreGetDatabaseName() const;
@@ -98,6 +103,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class OperationLock;
@@ -126,6 +132,11 @@ private:
 
     // Every control of the window in creation order: what the lock walks through.
     QList<QWidget*> m_controls;
+
+    bool m_checkAfterFirstPaint = false;
+    // The check of the show step waits for the window's first paint.
+    bool m_checkWaitsForPaint = false;
+    std::optional<Qt::CursorShape> m_cursorBeforeCheck;
 };
 
 // The operation bracket: locks the window and marks it busy; whatever way the operation

@@ -17,6 +17,7 @@
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
+#include "ops/serverrestore.h"
 #include "ops/serviceoutcome.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
@@ -233,7 +234,7 @@ void TFMain::btnRestoreClick() {
             return;
         }
     } else {
-        switch (RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
+        switch (RestoreFromThisComputer(backup, name, [this](const QString& line) { AppendLog(line); })) {
         case GbakRestoreResult::Restored:
             break;
         case GbakRestoreResult::TargetExists:

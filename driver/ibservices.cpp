@@ -5,6 +5,8 @@
 #include "driver/iberror.h"
 #include "platform/pathstyle.h"
 
+#include <QIODevice>
+
 #include <vector>
 
 namespace {
@@ -37,6 +39,11 @@ constexpr SpbName spbNames[] = {
 
 int littleEndian16(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8);
+}
+
+qint64 littleEndian32(const unsigned char* bytes) {
+    return qint64(quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) |
+                  (quint32(bytes[3]) << 24));
 }
 
 } // namespace
@@ -154,33 +161,66 @@ void TIBServices::start(const QByteArray& block) {
     status.check();
     m_outputEnded = false;
     m_pending.clear();
+    m_inputRequested = 0;
+    m_bytesSent = 0;
+}
+
+QByteArray TIBServices::inputItems() {
+    if (!m_input || m_inputRequested <= 0)
+        return QByteArray();
+    // The next bytes of the source; none at all tells the service that its input has ended.
+    const QByteArray data = m_input->read(qMin<qint64>(m_inputRequested, MaxInputChunk));
+    if (data.isEmpty() && m_input->bytesAvailable() > 0)
+        throw EIBClientError(
+            QStringLiteral("Lecture impossible du fichier de sauvegarde : %1").arg(m_input->errorString()));
+    QByteArray items;
+    items.reserve(data.size() + 4);
+    items.append(char(isc_info_svc_line));
+    items.append(char(data.size() & 0xff));
+    items.append(char((data.size() >> 8) & 0xff));
+    items.append(data);
+    items.append(char(isc_info_end));
+    m_inputRequested = 0;
+    m_bytesSent += data.size();
+    return items;
 }
 
 bool TIBServices::nextLine(QString& line) {
     if (!m_service || m_outputEnded)
         return false;
-    const unsigned char items[] = {isc_info_svc_line};
+    // A service that reads from its client asks for its input in the replies: it is then
+    // asked for both, so that neither side waits for the other.
+    const unsigned char outputOnly[] = {isc_info_svc_line};
+    const unsigned char withInput[] = {isc_info_svc_stdin, isc_info_svc_line};
+    const unsigned char* items = m_input ? withInput : outputOnly;
+    const unsigned itemsSize = m_input ? sizeof withInput : sizeof outputOnly;
     std::vector<unsigned char> reply(QueryBufferSize);
     for (;;) {
+        const QByteArray send = inputItems();
         fbapi::Status status;
-        m_service->query(&status, 0, nullptr, sizeof items, items, unsigned(reply.size()), reply.data());
+        m_service->query(&status, unsigned(send.size()),
+                         reinterpret_cast<const unsigned char*>(send.constData()), itemsSize, items,
+                         unsigned(reply.size()), reply.data());
         status.check();
 
         bool truncated = false;
         bool gotLine = false;
+        bool emptyLine = false;
         const unsigned char* item = reply.data();
         const unsigned char* end = reply.data() + reply.size();
         while (item < end && *item != isc_info_end) {
             const unsigned char tag = *item++;
-            if (tag == isc_info_svc_line && item + 2 <= end) {
+            if (tag == isc_info_svc_stdin && item + 4 <= end) {
+                m_inputRequested = littleEndian32(item);
+                item += 4;
+            } else if (tag == isc_info_svc_line && item + 2 <= end) {
                 const int length = qMin<int>(littleEndian16(item), int(end - item - 2));
                 m_pending.append(reinterpret_cast<const char*>(item + 2), length);
                 item += 2 + length;
-                if (length == 0 && m_pending.isEmpty()) {
-                    m_outputEnded = true;
-                    return false;
-                }
-                gotLine = true;
+                if (m_pending.isEmpty())
+                    emptyLine = true;
+                else
+                    gotLine = true;
             } else if (tag == isc_info_truncated) {
                 truncated = true;
                 break;
@@ -194,6 +234,11 @@ bool TIBServices::nextLine(QString& line) {
             line = fbapi::fromClient(m_pending.constData(), int(m_pending.size()));
             m_pending.clear();
             return true;
+        }
+        // No line and no request for input: the service has ended.
+        if (emptyLine && !truncated && m_inputRequested <= 0) {
+            m_outputEnded = true;
+            return false;
         }
     }
 }

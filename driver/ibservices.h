@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace Firebird {
 class IService;
 }
@@ -71,6 +73,18 @@ public:
     // ended. Raises EIBInterBaseError when the service reports an error.
     bool nextLine(QString& line);
 
+    // The name a restore request gives its backup file for the server to read the backup
+    // from this client, as the service asks for it (Firebird 3 and later).
+    static constexpr const char* StandardInputName = "stdin";
+
+    // The source of what the running service reads from its client (a restore whose backup
+    // file is StandardInputName). nextLine answers each of the service's requests with the
+    // source's next bytes, then with end of file. The source must stay open until the output
+    // has ended; it is read on the thread that calls nextLine.
+    void setStandardInput(QIODevice* source) { m_input = source; }
+    // How many bytes of the source the service has been sent since it started.
+    qint64 bytesSent() const { return m_bytesSent; }
+
     // The parameter blocks, as sent (for the tests and the attach).
     QByteArray attachParameterBlock() const;
     static QByteArray backupParameterBlock(const BackupRequest& request);
@@ -80,12 +94,20 @@ public:
     static constexpr int QueryBufferSize = 32768;
     static_assert(QueryBufferSize <= 65535, "a service reply longer than 65535 bytes wraps its length");
 
+    // The most bytes of standard input sent in one query: an item's length has 16 bits and
+    // the whole send block has to fit in the same 16 bits.
+    static constexpr int MaxInputChunk = 65535 - 8;
+
 private:
     void start(const QByteArray& block);
+    QByteArray inputItems();
 
     QString m_serviceManager = QStringLiteral("service_mgr");
     QStringList m_params;
     Firebird::IService* m_service = nullptr;
     bool m_outputEnded = true;
     QByteArray m_pending; // text of a line that came in several replies
+    QIODevice* m_input = nullptr;
+    qint64 m_inputRequested = 0; // bytes the service asked for and has not been sent yet
+    qint64 m_bytesSent = 0;
 };

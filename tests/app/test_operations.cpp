@@ -6,6 +6,7 @@
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
+#include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -217,11 +218,18 @@ private slots:
         QVERIFY(!s.window.MemoInfos->toPlainText().contains(fixtures::testServerPassword()));
         QCOMPARE(filesIn(folder()), (QStringList{"serveur.fbk", "serveur.fdb"}));
 
+        // A server that does not offer its restore service: gbak does the work, as the log says.
         const QString copy = onServer(path("copie.fdb"));
         s.window.edNomBase->setEditText(copy);
+        const QString streamed = StreamedBackupName;
+        StreamedBackupName = path("absent.fbk");
         s.window.btnRestore->click();
+        StreamedBackupName = streamed;
         log = logLines(s.window);
-        QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY2(log.size() > 4, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.takeFirst(),
+                 QStringLiteral(
+                     "Le serveur ne propose pas la restauration par son service : restauration par Gbak."));
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
         QCOMPARE(
             log.at(1),

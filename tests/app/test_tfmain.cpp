@@ -2,6 +2,7 @@
 #include "app/filenameedit.h"
 #include "app/firstrun.h"
 #include "app/picture.h"
+#include "app/screencursor.h"
 #include "app/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
@@ -357,16 +358,23 @@ private slots:
         QTest::addColumn<bool>("databaseOk");
         QTest::addColumn<QStringList>("log");
 
-        QTest::newRow("database of this computer") << "local" << true << QStringList();
-        QTest::newRow("missing file")
-            << "missing" << false << QStringList{u_restorestrings::rb_cannot_connect};
-        QTest::newRow("server address is never opened")
-            << "server" << false << QStringList{u_restorestrings::rb_cannot_connect};
+        QTest::addColumn<bool>("atStart");
+
+        // At the program's start the window is up before the check, which follows at once.
+        for (const bool atStart : {false, true}) {
+            const char* when = atStart ? " at start" : "";
+            QTest::addRow("database of this computer%s", when) << "local" << true << QStringList() << atStart;
+            QTest::addRow("missing file%s", when)
+                << "missing" << false << QStringList{u_restorestrings::rb_cannot_connect} << atStart;
+            QTest::addRow("server address is never opened%s", when)
+                << "server" << false << QStringList{u_restorestrings::rb_cannot_connect} << atStart;
+        }
     }
     void showStepChecksTheDatabase() {
         QFETCH(QString, kind);
         QFETCH(bool, databaseOk);
         QFETCH(QStringList, log);
+        QFETCH(bool, atStart);
 
         QTemporaryDir dir;
         QString name = dir.filePath(QStringLiteral("famille.fdb"));
@@ -379,7 +387,17 @@ private slots:
         MessageRecorder messages;
         TFMain window;
         window.MemoInfos->setPlainText(QStringLiteral("ancien journal"));
-        window.show();
+        if (atStart) {
+            window.checkAfterFirstPaint();
+            window.show();
+            QCOMPARE(logLines(window), QStringList());
+            QVERIFY(!window.databaseOk());
+            QCOMPARE(ScreenCursor(), std::optional<Qt::CursorShape>(Qt::WaitCursor));
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_COMPARE(ScreenCursor(), std::optional<Qt::CursorShape>());
+        } else {
+            window.show();
+        }
         QCOMPARE(window.databaseOk(), databaseOk);
         QCOMPARE(window.adminRights(), true);
         QCOMPARE(logLines(window), log);

@@ -1,0 +1,121 @@
+#include "ops/serverrestore.h"
+
+#include "dialogs/formatargs.h"
+#include "driver/iberror.h"
+#include "driver/ibservices.h"
+#include "ops/gbakpath.h"
+#include "ops/localdb/restoretarget.h"
+#include "ops/localdb/servicerunner.h"
+#include "platform/pathstyle.h"
+#include "resources/u_restorestrings.h"
+#include "settings/admincredentials.h"
+
+#include <QEventLoop>
+#include <QFile>
+
+QString StreamedBackupName = QString::fromLatin1(TIBServices::StandardInputName);
+
+namespace {
+
+constexpr quint32 CreateOnly = 0x2000; // isc_spb_res_create: an existing database is refused
+
+const QString RestoringOnServer = QStringLiteral("Restauration par le service du serveur.");
+const QString FallingBackToGbak =
+    QStringLiteral("Le serveur ne propose pas la restauration par son service : restauration par Gbak.");
+
+// gbak's refusal to restore over a database that exists ("database ... already exists. To
+// replace it, use the -REP switch").
+bool refusesExistingDatabase(const QString& errorText) {
+    return errorText.contains(QLatin1String("already exists"), Qt::CaseInsensitive) &&
+           errorText.contains(QLatin1String("-REP"), Qt::CaseInsensitive);
+}
+
+void logLines(const QString& text, const LogLineProc& log) {
+    for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+        log(line);
+}
+
+} // namespace
+
+ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const QString& database,
+                                                const LogLineProc& log) {
+    const ServiceLocation location = serviceLocationFor(database);
+    QFile source(backupFile);
+    if (!source.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("Impossible d'ouvrir le fichier de sauvegarde %1 : %2")
+                .arg(backupFile, source.errorString()));
+        return ServerRestoreResult::Failed;
+    }
+
+    TIBServices services;
+    services.setServiceManager(location.serviceManager);
+    const QStringList params = {QStringLiteral("user_name=") + AdminUserName(),
+                                QStringLiteral("password=") + AdminPassword()};
+    services.Params() = params;
+    services.setStandardInput(&source);
+    RestoreRequest request;
+    request.backupFile = StreamedBackupName;
+    request.databasePath = location.databasePath;
+    request.options = CreateOnly;
+
+    // The service runs on a thread of its own: the window keeps repainting while the server
+    // works, and its lines arrive in order.
+    QStringList lines;
+    QString errorText;
+    QEventLoop loop;
+    ServiceRunner runner(services, [request](TIBServices& attached) {
+        attached.Attach();
+        attached.StartRestore(request);
+    });
+    bool announced = false;
+    QObject::connect(&runner, &ServiceRunner::lineReceived, &loop, [&](const QString& line) {
+        if (!announced) {
+            log(RestoringOnServer);
+            announced = true;
+        }
+        lines << line;
+        log(line);
+    });
+    QObject::connect(&runner, &ServiceRunner::finished, &loop, [&](const QString& error) {
+        errorText = error;
+        loop.quit();
+    });
+    runner.run();
+    loop.exec();
+
+    if (!errorText.isEmpty() && services.bytesSent() == 0 && !refusesExistingDatabase(errorText))
+        return ServerRestoreResult::NotOffered;
+    if (!announced)
+        log(RestoringOnServer);
+    if (refusesExistingDatabase(errorText)) {
+        logLines(FormatArgs(u_restorestrings::rb_database_to_restore_must_not_exist, {database}) +
+                     u_restorestrings::rb_keep_you_data,
+                 log);
+        return ServerRestoreResult::Failed;
+    }
+    if (!errorText.isEmpty()) {
+        logLines(errorText, log);
+        return ServerRestoreResult::Failed;
+    }
+    // A service that meets the end of a truncated backup can stop without reporting an error:
+    // only the last line of a healthy restore and an online database mean success.
+    const QString problem = restoretarget::restoredDatabaseProblem(database, params, lines);
+    if (!problem.isEmpty()) {
+        logLines(problem, log);
+        return ServerRestoreResult::Failed;
+    }
+    return ServerRestoreResult::Restored;
+}
+
+GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
+                                          const LogLineProc& log) {
+    if (platform::databaseNameForm(database, platform::nativePathStyle()) ==
+        platform::DatabaseNameForm::HostPath) {
+        const ServerRestoreResult result = RestoreThroughServerService(backupFile, database, log);
+        if (result != ServerRestoreResult::NotOffered)
+            return result == ServerRestoreResult::Restored ? GbakRestoreResult::Restored
+                                                           : GbakRestoreResult::Failed;
+        log(FallingBackToGbak);
+    }
+    return RestoreWithGbak(backupFile, database, log);
+}

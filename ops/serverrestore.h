@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ops/gbakpath.h"
+#include "ops/runcommand.h"
+
+#include <QString>
+
+// A restore into a database on a server (host:path) from a backup file of this computer. The
+// server's restore service reads the file from this program as it goes and builds the
+// database beside itself: many times faster than gbak, which sends the database row by row
+// over the network. A server that does not offer it leaves the work to gbak.
+
+enum class ServerRestoreResult {
+    Restored,   // the service ended well and the new database is online
+    Failed,     // the service ran and failed, or refused an existing database: all logged
+    NotOffered, // the server did not take the request; nothing was sent, nothing was created
+};
+
+// The name under which the request asks the server to read the backup from this program.
+// An older server takes it for one of its own files, cannot open it and so does not take the
+// request; tests give another name to play such a server.
+extern QString StreamedBackupName;
+
+// Restores backupFile into database (host:path) through the server's restore service, with
+// the administrator account of the settings. Never replaces an existing database. The
+// service's lines reach log as they come.
+ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const QString& database,
+                                                const LogLineProc& log);
+
+// The restore that runs on this computer when the database check did not succeed: through
+// the server's restore service for a host:path name when the server offers it, with gbak
+// otherwise (saying so in the log). A refusal of an existing database by the service is
+// logged there; one by gbak is answered TargetExists for the caller to show.
+GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
+                                          const LogLineProc& log);

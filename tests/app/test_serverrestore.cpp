@@ -1,0 +1,144 @@
+// A restore into a database on the loopback server through the main window: the backup file of
+// this computer goes to the server's restore service, which never replaces a database.
+#include "app/filenameedit.h"
+#include "app/tfmain.h"
+#include "dialogs/formatargs.h"
+#include "driver/ibdatabase.h"
+#include "resources/u_restorestrings.h"
+#include "settings/usersettings.h"
+#include "tests/app/apptestsupport.h"
+#include "tests/support/fbfixtures.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testfiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace u_restorestrings;
+
+namespace {
+
+const QString RestoringOnServer = QStringLiteral("Restauration par le service du serveur.");
+
+QString onServer(const QString& path) {
+    return fixtures::testServer() + QLatin1Char(':') + path;
+}
+
+QString versionOf(const QString& database) {
+    return fixtures::queryFirstValue(database, QStringLiteral("select VER_VERSION from T_VERSION_BASE"),
+                                     fixtures::testServerPassword());
+}
+
+QStringList logLines(const TFMain& window) {
+    const QString text = window.MemoInfos->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// The window shown with nothing checked (a server database never is), the two fields filled.
+struct Session {
+    Session(const QString& databaseText, const QString& backupText) {
+        OpenUserSettings();
+        WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), QString());
+        window.show();
+        window.edNomBase->setEditText(databaseText);
+        window.edNomSauv->setFileName(backupText);
+    }
+    ~Session() { window.hide(); }
+    MessageRecorder messages;
+    ToolkitBoxAnswerer boxes;
+    TFMain window;
+};
+
+} // namespace
+
+class TestServerRestore : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestServerRestore(IsolatedHome&) {}
+
+private slots:
+    void init() {
+        IsolatedHome::forgetSettings();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        if (fixtures::testServer().isEmpty())
+            QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test");
+        // A backup of a database whose version reads 2024.
+        QCOMPARE(fixtures::createLignoramaDatabase(path("source.fdb")), QString());
+        QCOMPARE(fixtures::gbakBackup(path("source.fdb"), path("source.fbk")), QString());
+    }
+
+    void restoredByTheServersService() {
+        const QString target = onServer(path("nouvelle.fdb"));
+        Session s(target, path("source.fbk"));
+        s.window.btnRestore->click();
+
+        const QStringList log = logLines(s.window);
+        QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.first(), RestoringOnServer);
+        for (const QString& line : log.mid(1, log.size() - 2))
+            QVERIFY2(line.startsWith(QLatin1String("gbak:")), qPrintable(line));
+        QCOMPARE(log.last(), rb_restore_ended);
+        QVERIFY(!log.join(QLatin1Char('\n')).contains(fixtures::testServerPassword()));
+        QCOMPARE(s.boxes.progressWindows, 0);
+        QCOMPARE(versionOf(target), QStringLiteral("2024"));
+    }
+
+    // Whatever goes wrong, the log says so and no existing database is touched.
+    void failures_data() {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("existing target") << "complete" << true << "Opération impossible, la base existe.";
+        QTest::newRow("truncated backup")
+            << "truncated" << false << "Unexpected I/O error while reading from backup file";
+        QTest::newRow("not a backup") << "garbage" << false << "expected backup description record";
+    }
+    void failures() {
+        QFETCH(QString, backup);
+        QFETCH(bool, targetExists);
+        QFETCH(QString, explanation);
+        const QByteArray complete = testfiles::readFile(path("source.fbk"));
+        const QString file = path("choisie.fbk");
+        if (backup == QLatin1String("complete"))
+            testfiles::writeFile(file, complete);
+        else if (backup == QLatin1String("truncated"))
+            testfiles::writeFile(file, complete.left(complete.size() * 2 / 3));
+        else
+            testfiles::writeFile(file, QByteArray(complete.size(), 'x'));
+        const QString target = onServer(path("cible.fdb"));
+        if (targetExists) {
+            QCOMPARE(fixtures::createLignoramaDatabase(target, true, fixtures::testServerPassword()),
+                     QString());
+            fixtures::runIsql(target, QStringLiteral("update T_VERSION_BASE set VER_VERSION = 7; commit;"),
+                              fixtures::testServerPassword());
+            QCOMPARE(versionOf(target), QStringLiteral("7"));
+        }
+        Session s(target, file);
+        s.window.btnRestore->click();
+
+        const QStringList log = logLines(s.window);
+        QVERIFY2(log.size() > 2, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.first(), RestoringOnServer);
+        QVERIFY2(log.join(QLatin1Char('\n')).contains(explanation, Qt::CaseInsensitive),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.last(), rb_errors_while_restoring);
+        QVERIFY(!log.contains(rb_restore_ended));
+        if (targetExists)
+            QCOMPARE(versionOf(target), QStringLiteral("7"));
+    }
+
+private:
+    QString path(const char* relative) const { return m_folder->filePath(QLatin1String(relative)); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+GB_APP_TEST_MAIN(TestServerRestore)
+#include "test_serverrestore.moc"
