@@ -1,6 +1,5 @@
 #include "ops/serverrestore.h"
 
-#include "dialogs/formatargs.h"
 #include "driver/iberror.h"
 #include "driver/ibservices.h"
 #include "ops/gbakpath.h"
@@ -22,13 +21,6 @@ constexpr quint32 CreateOnly = 0x2000; // isc_spb_res_create: an existing databa
 const QString RestoringOnServer = QStringLiteral("Restauration par le service du serveur.");
 const QString FallingBackToGbak =
     QStringLiteral("Le serveur ne propose pas la restauration par son service : restauration par Gbak.");
-
-// gbak's refusal to restore over a database that exists ("database ... already exists. To
-// replace it, use the -REP switch").
-bool refusesExistingDatabase(const QString& errorText) {
-    return errorText.contains(QLatin1String("already exists"), Qt::CaseInsensitive) &&
-           errorText.contains(QLatin1String("-REP"), Qt::CaseInsensitive);
-}
 
 void logLines(const QString& text, const LogLineProc& log) {
     for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
@@ -83,16 +75,13 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
     runner.run();
     loop.exec();
 
-    if (!errorText.isEmpty() && services.bytesSent() == 0 && !refusesExistingDatabase(errorText))
+    if (!errorText.isEmpty() && services.bytesSent() == 0 &&
+        !restoretarget::isDatabaseExistsRefusal(errorText.split(QLatin1Char('\n'))))
         return ServerRestoreResult::NotOffered;
     if (!announced)
         log(RestoringOnServer);
-    if (refusesExistingDatabase(errorText)) {
-        logLines(FormatArgs(u_restorestrings::rb_database_to_restore_must_not_exist, {database}) +
-                     u_restorestrings::rb_keep_you_data,
-                 log);
-        return ServerRestoreResult::Failed;
-    }
+    if (restoretarget::isDatabaseExistsRefusal(errorText.split(QLatin1Char('\n'))))
+        return ServerRestoreResult::TargetExists;
     if (!errorText.isEmpty()) {
         logLines(errorText, log);
         return ServerRestoreResult::Failed;
@@ -113,8 +102,14 @@ GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QStri
         platform::DatabaseNameForm::HostPath) {
         const ServerRestoreResult result = RestoreThroughServerService(backupFile, database, log);
         if (result != ServerRestoreResult::NotOffered)
-            return result == ServerRestoreResult::Restored ? GbakRestoreResult::Restored
-                                                           : GbakRestoreResult::Failed;
+            switch (result) {
+            case ServerRestoreResult::Restored:
+                return GbakRestoreResult::Restored;
+            case ServerRestoreResult::TargetExists:
+                return GbakRestoreResult::TargetExists;
+            default:
+                return GbakRestoreResult::Failed;
+            }
         log(FallingBackToGbak);
     }
     return RestoreWithGbak(backupFile, database, log);

@@ -11,9 +11,10 @@
 // over the network. A server that does not offer it leaves the work to gbak.
 
 enum class ServerRestoreResult {
-    Restored,   // the service ended well and the new database is online
-    Failed,     // the service ran and failed, or refused an existing database: all logged
-    NotOffered, // the server did not take the request; nothing was sent, nothing was created
+    Restored,     // the service ended well and the new database is online
+    Failed,       // the service ran and failed: all logged
+    TargetExists, // the server refused to create a database that exists: nothing was touched
+    NotOffered,   // the server did not take the request; nothing was sent, nothing was created
 };
 
 // The name under which the request asks the server to read the backup from this program.
@@ -29,7 +30,7 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
 
 // The restore that runs on this computer when the database check did not succeed: through
 // the server's restore service for a host:path name when the server offers it, with gbak
-// otherwise (saying so in the log). A refusal of an existing database by the service is
-// logged there; one by gbak is answered TargetExists for the caller to show.
+// otherwise (saying so in the log). A refusal of an existing database, by either, is left
+// for the caller to show.
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
                                           const LogLineProc& log);

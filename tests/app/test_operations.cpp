@@ -683,8 +683,13 @@ private slots:
         QCOMPARE(fixtures::gbakBackup(other, backup), QString());
         Session s(QString(), existing, backup);
 
+        // gbak's way: a server that does not offer its restore service.
+        const QString streamed = StreamedBackupName;
+        StreamedBackupName = path("absent.fbk");
         s.window.btnRestore->click();
-        const QStringList log = logLines(s.window);
+        StreamedBackupName = streamed;
+        QStringList log = logLines(s.window);
+        log.removeFirst(); // the fallback line
         QCOMPARE(log.first(), rb_restoring_with_gbak);
         QCOMPARE(log.last(), rb_errors_while_restoring);
         QCOMPARE(s.messages.count(), 2);

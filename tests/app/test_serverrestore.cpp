@@ -124,10 +124,10 @@ private slots:
         s.window.btnRestore->click();
 
         const QStringList log = logLines(s.window);
-        QVERIFY2(log.size() > 2, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.first(), RestoringOnServer);
-        QVERIFY2(log.join(QLatin1Char('\n')).contains(explanation, Qt::CaseInsensitive),
-                 qPrintable(log.join(QLatin1Char('\n'))));
+        // A refused target is told in a message, like gbak's refusal; other failures in the log.
+        const QString told = targetExists ? s.messages.last().text : log.join(QLatin1Char('\n'));
+        QVERIFY2(told.contains(explanation, Qt::CaseInsensitive), qPrintable(told));
         QCOMPARE(log.last(), rb_errors_while_restoring);
         QVERIFY(!log.contains(rb_restore_ended));
         if (targetExists)
