@@ -17,7 +17,9 @@
 #include "resources/u_restorestrings.h"
 #include "settings/onforminfoini.h"
 
+#include "app/operationpanel.h"
 #include <QCheckBox>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -309,6 +311,9 @@ void TFMain::buildControls() {
     btnQuitter = makeButton("btnQuitter", QStringLiteral("Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
     mainLayout->addWidget(Panel3, 1);
+    // Not one of the controls the lock disables: it is how a running operation is stopped.
+    Operation = new OperationPanel(this);
+    mainLayout->addWidget(Operation);
 
     OpenDialog = newOpenDialog(QString());
 
@@ -326,6 +331,7 @@ void TFMain::buildControls() {
     IBT_BASE->setDefaultDatabase(ibd_BASE);
 
     UIBRestore = new TIBLocalDBSupport(this);
+    connect(UIBRestore, &TIBLocalDBSupport::progressWindowOpened, Operation, &OperationPanel::follow);
     UIBRestore->setObjectName(QStringLiteral("UIBRestore"));
     UIBRestore->setDatabase(ibd_BASE);
     UIBRestore->setDatabaseName(QStringLiteral("Lignorama.fdb"));

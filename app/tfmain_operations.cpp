@@ -3,6 +3,7 @@
 #include "app/tfmain.h"
 
 #include "app/filenameedit.h"
+#include "app/operationpanel.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/formatargs.h"
@@ -85,6 +86,12 @@ void TFMain::clearLogForOperation() {
     MemoInfos->clear();
     // The lock disabled the log with everything else; it shows the progress, so it comes back.
     MemoInfos->setEnabled(true);
+    Operation->begin();
+    UIBRestore->setStopRequest(Operation->stopRequest());
+}
+
+void TFMain::logFailure(const QString& errorLine) {
+    AppendLog(Operation->stopped() ? QString::fromUtf8(operationpanel::StoppedByUser) : errorLine);
 }
 
 void TFMain::btnSauveClick() {
@@ -98,10 +105,14 @@ void TFMain::btnSauveClick() {
 
     const OperationLock lock(*this);
     clearLogForOperation();
+    OperationEnd end(*Operation);
     const QString name = TrimmedText(databaseText);
     ibd_BASE->setDatabaseName(name);
     const QString backup = TrimmedText(backupText);
-    const auto log = [this](const QString& line) { AppendLog(line); };
+    const auto log = [this](const QString& line) {
+        AppendLog(line);
+        Operation->takeLine(line);
+    };
 
     if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
         const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
@@ -125,13 +136,14 @@ void TFMain::btnSauveClick() {
             return;
         }
         if (outcome.result() != ServiceOutcome::Succeeded) {
-            AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             return;
         }
-    } else if (!BackupWithGbak(name, backup, log)) {
-        AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest())) {
+        logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         return;
     }
+    end.succeeded = true;
     AppendLog(QString::fromUtf8(backuplog::SaveEnded));
 }
 
@@ -156,6 +168,7 @@ void TFMain::btnRestoreClick() {
     const OperationLock lock(*this);
     AddBaseToHistory();
     clearLogForOperation();
+    OperationEnd end(*Operation);
     const QString backup = TrimmedText(backupText);
     UIBRestore->setDatabase(ibd_BASE);
     const QString name = TrimmedText(databaseText);
@@ -177,17 +190,24 @@ void TFMain::btnRestoreClick() {
         case ServiceOutcome::Succeeded:
             break;
         case ServiceOutcome::Failed:
-            AppendLog(rb_errors_while_restoring);
+            logFailure(rb_errors_while_restoring);
             return;
         case ServiceOutcome::NotRun:
             // Cancelled by the user, or refused with the component's own message: nothing
             // was restored, so nothing is reported as done.
             return;
         }
-    } else if (!RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
-        AppendLog(rb_errors_while_restoring);
+    } else if (!RestoreWithGbak(
+                   backup, name,
+                   [this](const QString& line) {
+                       AppendLog(line);
+                       Operation->takeLine(line);
+                   },
+                   Operation->stopRequest())) {
+        logFailure(rb_errors_while_restoring);
         return;
     }
+    end.succeeded = true;
     AppendLog(rb_restore_ended);
 }
 

@@ -7,7 +7,8 @@
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log) {
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+                    const StopRequest* stop) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -22,20 +23,21 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     };
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
-    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed)) {
+    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, stop)) {
         replacement.discard();
         return false;
     }
     return replacement.commit();
 }
 
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log) {
+bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+                     const StopRequest* stop) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();
     const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
     NewDatabaseGuard guard(database);
-    if (!RunCommand(command.program, command.arguments, command.commandLine, password, log)) {
+    if (!RunCommand(command.program, command.arguments, command.commandLine, password, log, stop)) {
         guard.discardPartialDatabase();
         return false;
     }

@@ -6,12 +6,15 @@
 
 // The two operations by gbak, run on this computer with the administrator account. Each finds
 // gbak, logs its first line and the command, then everything gbak writes, and answers
-// whether gbak succeeded. The caller logs the final line.
+// whether gbak succeeded. The caller logs the final line. A raised stop request ends gbak
+// and counts as a failure.
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
 // complete (see BackupReplacement).
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log);
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+                    const StopRequest* stop = nullptr);
 
 // Logs "Restauration par Gbak.". A failed restore into a file on this computer leaves no
 // partial database behind (see NewDatabaseGuard).
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log);
+bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+                     const StopRequest* stop = nullptr);

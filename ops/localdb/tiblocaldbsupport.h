@@ -12,6 +12,8 @@
 
 class QWidget;
 class ServiceProgressWindow;
+class ServiceRunner;
+class StopRequest;
 
 // Local database support: watches one connection, decides where its database
 // lives and creates it from an empty-database archive when it is missing, and
@@ -80,6 +82,11 @@ public:
     // closed (a database that need not exist yet). The connection stays closed.
     void RestoreDatabaseInto(const QString& backupFile);
 
+    // The user's request to stop the running backup or restore; none by default. A backup, or a
+    // restore into a file on this computer, then ends at once, leaves nothing behind and shows
+    // no error: its progress window ends with Cancel.
+    void setStopRequest(StopRequest* stop) { m_stop = stop; }
+
     // The time the progress window stays open after the service has ended.
     static constexpr int CloseDelayMs = 500;
 
@@ -97,15 +104,16 @@ private:
     QString askBackupFile();
     QString restoreFrom(const QString& backupFile, const QString& databaseName,
                         const ServiceLocation& location);
-    QString runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
+    QString runInProgressWindow(const QString& title, ServiceRunner& runner,
                                 std::function<QString(const QString&, const QStringList&)> conclude,
-                                std::function<bool()> succeeded);
+                                std::function<bool()> succeeded, std::function<void()> stop);
     QString runScript(const QString& scriptFile, TIBDatabase& database);
     void showError(const QString& text);
     QStringList attachmentParams() const;
     QWidget* ownerWindow() const;
 
     QPointer<TIBDatabase> m_database;
+    QPointer<StopRequest> m_stop;
     bool m_enabled = true;
     bool m_creating = false;
     QString m_databaseName;
