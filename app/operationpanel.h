@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ops/localdb/serviceprogresswindow.h"
+#include "ops/localdb/stoprequest.h"
 #include "ops/progressmeasure.h"
 
 #include <QElapsedTimer>
@@ -10,8 +12,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class ServiceProgressWindow;
-class StopRequest;
 
 // Below the log while a backup or a restore runs: how far it has come (tables copied out of
 // the tables of the database, or a busy bar while their number is not known), the time spent,

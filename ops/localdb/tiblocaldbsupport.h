@@ -2,6 +2,7 @@
 
 #include "driver/ibdatabase.h"
 #include "driver/ibservices.h"
+#include "ops/localdb/stoprequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,6 @@
 class QWidget;
 class ServiceProgressWindow;
 class ServiceRunner;
-class StopRequest;
 
 // Local database support: watches one connection, decides where its database
 // lives and creates it from an empty-database archive when it is missing, and
