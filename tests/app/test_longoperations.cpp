@@ -5,6 +5,7 @@
 #include "app/screencursor.h"
 #include "app/tfmain.h"
 #include "driver/ibdatabase.h"
+#include "ops/localdb/localdbtexts.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -160,7 +161,11 @@ private slots:
         QVERIFY(!s.window.busy());
         QVERIFY(s.window.btnSauve->isEnabled());
         QVERIFY(!s.window.Operation->stopButton()->isEnabled());
-        QCOMPARE(s.boxes.texts, QStringList()); // a stop is no error
+        // A stop is no error: only the service restore's own question was asked.
+        QStringList expectedBoxes;
+        if (!backup && !byGbak)
+            expectedBoxes << QString::fromUtf8(localdbtexts::ReplaceDatabase);
+        QCOMPARE(s.boxes.texts, expectedBoxes);
         if (backup) {
             QCOMPARE(readFile(backupFile), previousBackup);
             QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});
