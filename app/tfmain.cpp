@@ -177,6 +177,13 @@ void TFMain::buildControls() {
     cbFichierLocal->setFont(bold);
     cbFichierLocal->setChecked(true);
     cbFichierLocal->setToolTip(LocalFileHint);
+    cbVerifierSauvegarde = static_cast<QCheckBox*>(
+        addControl(new QCheckBox(QStringLiteral("Vérifier la sauvegarde"), this), "cbVerifierSauvegarde"));
+    cbVerifierSauvegarde->setChecked(true);
+    cbVerifierSauvegarde->setToolTip(QStringLiteral(
+        "Après chaque sauvegarde, la restaure à l'essai dans un dossier temporaire et compte les "
+        "lignes de chaque table ; une sauvegarde qui ne se restaure pas ne remplace pas la "
+        "précédente."));
 
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");
@@ -244,6 +251,7 @@ void TFMain::buildControls() {
     auto* localFileRow = new QHBoxLayout;
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
+    localFileRow->addWidget(cbVerifierSauvegarde);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
 
@@ -350,8 +358,8 @@ void TFMain::buildControls() {
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{btnAdminSettings, edNomBase,  btnSelectBase, edNomSauv, cbFichierLocal,
-                                   MemoInfos,        btnRestore, btnSauve,      btnQuitter};
+    const QList<QWidget*> tabOrder{btnAdminSettings,     edNomBase, btnSelectBase, edNomSauv, cbFichierLocal,
+                                   cbVerifierSauvegarde, MemoInfos, btnRestore,    btnSauve,  btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 

@@ -47,6 +47,7 @@ public:
     QLabel* Label1;
     TFileNameEdit* edNomSauv;
     QCheckBox* cbFichierLocal;
+    QCheckBox* cbVerifierSauvegarde;
     QWidget* Panel3;
     TPicture* Image1;
     QWidget* Panel4;

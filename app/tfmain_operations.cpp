@@ -2,6 +2,7 @@
 // file, and a restore of the backup file into a new database.
 #include "app/tfmain.h"
 
+#include "app/backupverificationstep.h"
 #include "app/filenameedit.h"
 #include "app/operationpanel.h"
 #include "dbaccess/openandcheck.h"
@@ -113,6 +114,7 @@ void TFMain::btnSauveClick() {
         AppendLog(line);
         Operation->takeLine(line);
     };
+    BackupVerification verification(*this, name);
 
     if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
         const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
@@ -125,26 +127,31 @@ void TFMain::btnSauveClick() {
         // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
+        UIBRestore->BeforeReplaceBackup = verification.check();
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
                 UIBRestore->SaveDatabase(backup);
             },
             errorText);
+        UIBRestore->BeforeReplaceBackup = nullptr;
         if (!ran) {
             showError(errorText);
             return;
         }
         if (outcome.result() != ServiceOutcome::Succeeded) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            verification.logProblem();
             return;
         }
-    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest())) {
+    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
         logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        verification.logProblem();
         return;
     }
     end.succeeded = true;
     AppendLog(QString::fromUtf8(backuplog::SaveEnded));
+    verification.logSuccess();
 }
 
 void TFMain::btnRestoreClick() {

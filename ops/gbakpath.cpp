@@ -8,7 +8,7 @@
 #include "settings/admincredentials.h"
 
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
-                    const StopRequest* stop) {
+                    const StopRequest* stop, const BackupCheck& check) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -24,6 +24,10 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, stop)) {
+        replacement.discard();
+        return false;
+    }
+    if (check && !check(replacement.workingPath()).isEmpty()) {
         replacement.discard();
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "ops/runcommand.h"
 
+#include <functional>
+
 #include <QString>
 
 // The two operations by gbak, run on this computer with the administrator account. Each finds
@@ -11,8 +13,12 @@
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
 // complete (see BackupReplacement).
+// Answers, for the new backup written under a temporary name, why it must not replace the
+// previous one; empty when it may.
+using BackupCheck = std::function<QString(const QString& newBackupFile)>;
+
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
-                    const StopRequest* stop = nullptr);
+                    const StopRequest* stop = nullptr, const BackupCheck& check = {});
 
 // Logs "Restauration par Gbak.". A failed restore into a file on this computer leaves no
 // partial database behind (see NewDatabaseGuard).

@@ -226,7 +226,7 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
     emit progressWindowOpened(&window);
     window.exec();
     // The user asked for the stop: the window says so in its log, not as an error.
-    if (!problem.isEmpty() && !stopped)
+    if (!problem.isEmpty() && !stopped && !(m_stop && m_stop->raised()))
         showError(problem);
     return problem;
 }
@@ -303,6 +303,8 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
         // The user knows the file by its own name, not by the temporary one.
         QString problem = QString(serviceError).replace(request.backupFile, backupFile);
         if (onThisComputer) {
+            if (problem.isEmpty() && BeforeReplaceBackup)
+                problem = BeforeReplaceBackup(request.backupFile);
             if (problem.isEmpty())
                 problem = restoretarget::putInPlace(request.backupFile, backupFile);
             if (!problem.isEmpty())

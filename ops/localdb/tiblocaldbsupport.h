@@ -62,6 +62,10 @@ public:
     // path (local application data folder + database name) and may replace it.
     std::function<void(QString& databasePath)> OnGetDatabaseName;
 
+    // Asked, before a new backup on this computer replaces the previous one, why it must not;
+    // empty when it may. The new backup is then still under a temporary name.
+    std::function<QString(const QString& newBackupFile)> BeforeReplaceBackup;
+
     // The services connection's parameters ("user_name=SYSDBA" at first),
     // refilled from the connection's at every attachment.
     const QStringList& serviceParams() const { return m_serviceParams; }

@@ -5,6 +5,7 @@
 #include "app/screencursor.h"
 #include "app/tfmain.h"
 #include "driver/ibdatabase.h"
+#include "ops/backupverification.h"
 #include "ops/localdb/localdbtexts.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "settings/usersettings.h"
@@ -14,7 +15,10 @@
 #include "tests/support/testfiles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -197,6 +201,149 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(mostSeen >= 1); // it moved while the backup ran
         QVERIFY(QFileInfo(backupFile).size() > 0);
+    }
+
+    // Every backup is restored as a test before it replaces the previous one: a sound one is
+    // said to be verified; one damaged after it was written leaves the previous backup in place.
+    void verificationAfterTheBackup_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound, by the service") << false << false;
+        QTest::newRow("sound, by gbak") << true << false;
+        QTest::newRow("damaged, by the service") << false << true;
+        QTest::newRow("damaged, by gbak") << true << true;
+    }
+    void verificationAfterTheBackup() {
+        QFETCH(bool, byGbak);
+        QFETCH(bool, damaged);
+        const QString local = path("petite.fdb");
+        const QString database = byGbak ? fixtures::testServer() + QLatin1Char(':') +
+                                              m_shared.filePath(QStringLiteral("petite.fdb"))
+                                        : local;
+        if (!byGbak || !QFileInfo::exists(m_shared.filePath(QStringLiteral("petite.fdb"))))
+            QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                     QString());
+        const QString backupFile = path("famille.fbk");
+        const QByteArray previousBackup = "la sauvegarde d'hier";
+        writeFile(backupFile, previousBackup);
+        const QStringList filesBefore = filesIn(folder());
+        QStringList damagedFiles;
+        if (damaged) {
+            backupverification::afterBackupWritten = [&damagedFiles](const QString& file) {
+                damagedFiles << file;
+                QFile backup(file);
+                backup.resize(backup.size() / 2);
+            };
+        }
+        struct ForgetHook {
+            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
+        } forgetHook;
+
+        Session s(database, database, backupFile);
+        QVERIFY(s.window.cbVerifierSauvegarde->isChecked()); // checked unless the user unchecks it
+        s.window.btnSauve->click();
+
+        const QString log = s.window.MemoInfos->toPlainText();
+        if (!damaged) {
+            QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde vérifiée."));
+            QVERIFY(readFile(backupFile) != previousBackup);
+        } else {
+            QCOMPARE(damagedFiles.size(), 1);
+            QVERIFY(damagedFiles.first() != backupFile); // the new backup, not yet in place
+            const QString reason = QStringLiteral("La sauvegarde ne peut pas être restaurée : ");
+            QVERIFY2(log.contains(reason), qPrintable(log));
+            // The reason ends the log, the last thing the user reads.
+            QVERIFY2(log.mid(log.lastIndexOf(reason))
+                         .endsWith(QStringLiteral("La sauvegarde précédente est conservée.")),
+                     qPrintable(log));
+            QCOMPARE(readFile(backupFile), previousBackup);
+            QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});
+        }
+        else {
+            QCOMPARE(filesIn(folder()), QStringList());
+        }
+    }
+
+    // A backup and a restore that succeed fill the bar: every table was copied.
+    void progressReachesItsEnd_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::newRow("by the service") << false;
+        QTest::newRow("by gbak") << true;
+    }
+    void progressReachesItsEnd() {
+        QFETCH(bool, byGbak);
+        const QString database = byGbak ? m_largeOnServer : m_largeLocal;
+        const QString backupFile = path("copie.fbk");
+        Session s(database, database, backupFile);
+        int mostSeen = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&] { mostSeen = qMax(mostSeen, s.window.Operation->progressBar()->value()); });
+        watch.start(1);
+        s.window.btnSauve->click();
+        const QProgressBar* bar = s.window.Operation->progressBar();
+        // The two large tables, T_VERSION_BASE and the fixture's data tables.
+        QVERIFY2(bar->maximum() >= 3, qPrintable(QString::number(bar->maximum())));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(mostSeen >= 1); // it moved while the backup ran
+        QVERIFY(QFileInfo(backupFile).size() > 0);
+    }
+
+    // Every backup is restored as a test before it replaces the previous one: a sound one is
+    // said to be verified; one damaged after it was written leaves the previous backup in place.
+    void verificationAfterTheBackup_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound, by the service") << false << false;
+        QTest::newRow("sound, by gbak") << true << false;
+        QTest::newRow("damaged, by the service") << false << true;
+        QTest::newRow("damaged, by gbak") << true << true;
+    }
+    void verificationAfterTheBackup() {
+        QFETCH(bool, byGbak);
+        QFETCH(bool, damaged);
+        const QString local = path("petite.fdb");
+        const QString database = byGbak ? fixtures::testServer() + QLatin1Char(':') +
+                                              m_shared.filePath(QStringLiteral("petite.fdb"))
+                                        : local;
+        if (!byGbak || !QFileInfo::exists(m_shared.filePath(QStringLiteral("petite.fdb"))))
+            QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                     QString());
+        const QString backupFile = path("famille.fbk");
+        const QByteArray previousBackup = "la sauvegarde d'hier";
+        writeFile(backupFile, previousBackup);
+        const QStringList filesBefore = filesIn(folder());
+        QStringList damagedFiles;
+        if (damaged) {
+            backupverification::afterBackupWritten = [&damagedFiles](const QString& file) {
+                damagedFiles << file;
+                QFile backup(file);
+                backup.resize(backup.size() / 2);
+            };
+        }
+        struct ForgetHook {
+            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
+        } forgetHook;
+
+        Session s(database, database, backupFile);
+        QVERIFY(s.window.cbVerifierSauvegarde->isChecked()); // checked unless the user unchecks it
+        s.window.btnSauve->click();
+
+        const QString log = s.window.MemoInfos->toPlainText();
+        if (!damaged) {
+            QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde vérifiée."));
+            QVERIFY(readFile(backupFile) != previousBackup);
+        } else {
+            QCOMPARE(damagedFiles.size(), 1);
+            QVERIFY(damagedFiles.first() != backupFile); // the new backup, not yet in place
+            QVERIFY2(
+                lastLogLine(s.window).startsWith(QStringLiteral("La sauvegarde ne peut pas être restaurée")),
+                qPrintable(log));
+            QVERIFY(
+                lastLogLine(s.window).endsWith(QStringLiteral("La sauvegarde précédente est conservée.")));
+            QCOMPARE(readFile(backupFile), previousBackup);
+        }
+        QCOMPARE(filesIn(folder()), filesBefore); // no temporary file, no test database left
     }
 
 private:
