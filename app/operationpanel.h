@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -72,5 +73,10 @@ inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisa
 struct OperationEnd {
     OperationPanel& panel;
     bool succeeded = false;
-    ~OperationEnd() { panel.finish(succeeded); }
+    std::function<void(bool succeeded)> after = {};
+    ~OperationEnd() {
+        panel.finish(succeeded);
+        if (after)
+            after(succeeded);
+    }
 };

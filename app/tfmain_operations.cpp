@@ -5,6 +5,7 @@
 #include "app/backupverificationstep.h"
 #include "app/filenameedit.h"
 #include "app/operationpanel.h"
+#include "app/operationsummary.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/formatargs.h"
@@ -114,6 +115,9 @@ void TFMain::btnSauveClick() {
         AppendLog(line);
         Operation->takeLine(line);
     };
+    end.after = [this, name, backup](bool succeeded) {
+        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
+    };
     BackupVerification verification(*this, name);
 
     if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
@@ -183,6 +187,9 @@ void TFMain::btnRestoreClick() {
         ibd_BASE->Close();
     ibd_BASE->setDatabaseName(name);
     UIBRestore->setDatabaseName(name);
+    end.after = [this, name, backup](bool succeeded) {
+        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded);
+    };
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives

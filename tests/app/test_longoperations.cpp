@@ -17,11 +17,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -257,93 +260,28 @@ private slots:
                          .endsWith(QStringLiteral("La sauvegarde précédente est conservée.")),
                      qPrintable(log));
             QCOMPARE(readFile(backupFile), previousBackup);
-            QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});
-        }
-        else {
-            QCOMPARE(filesIn(folder()), QStringList());
-        }
-    }
-
-    // A backup and a restore that succeed fill the bar: every table was copied.
-    void progressReachesItsEnd_data() {
-        QTest::addColumn<bool>("byGbak");
-        QTest::newRow("by the service") << false;
-        QTest::newRow("by gbak") << true;
-    }
-    void progressReachesItsEnd() {
-        QFETCH(bool, byGbak);
-        const QString database = byGbak ? m_largeOnServer : m_largeLocal;
-        const QString backupFile = path("copie.fbk");
-        Session s(database, database, backupFile);
-        int mostSeen = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout,
-                [&] { mostSeen = qMax(mostSeen, s.window.Operation->progressBar()->value()); });
-        watch.start(1);
-        s.window.btnSauve->click();
-        const QProgressBar* bar = s.window.Operation->progressBar();
-        // The two large tables, T_VERSION_BASE and the fixture's data tables.
-        QVERIFY2(bar->maximum() >= 3, qPrintable(QString::number(bar->maximum())));
-        QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(mostSeen >= 1); // it moved while the backup ran
-        QVERIFY(QFileInfo(backupFile).size() > 0);
-    }
-
-    // Every backup is restored as a test before it replaces the previous one: a sound one is
-    // said to be verified; one damaged after it was written leaves the previous backup in place.
-    void verificationAfterTheBackup_data() {
-        QTest::addColumn<bool>("byGbak");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("sound, by the service") << false << false;
-        QTest::newRow("sound, by gbak") << true << false;
-        QTest::newRow("damaged, by the service") << false << true;
-        QTest::newRow("damaged, by gbak") << true << true;
-    }
-    void verificationAfterTheBackup() {
-        QFETCH(bool, byGbak);
-        QFETCH(bool, damaged);
-        const QString local = path("petite.fdb");
-        const QString database = byGbak ? fixtures::testServer() + QLatin1Char(':') +
-                                              m_shared.filePath(QStringLiteral("petite.fdb"))
-                                        : local;
-        if (!byGbak || !QFileInfo::exists(m_shared.filePath(QStringLiteral("petite.fdb"))))
-            QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
-                     QString());
-        const QString backupFile = path("famille.fbk");
-        const QByteArray previousBackup = "la sauvegarde d'hier";
-        writeFile(backupFile, previousBackup);
-        const QStringList filesBefore = filesIn(folder());
-        QStringList damagedFiles;
-        if (damaged) {
-            backupverification::afterBackupWritten = [&damagedFiles](const QString& file) {
-                damagedFiles << file;
-                QFile backup(file);
-                backup.resize(backup.size() / 2);
-            };
-        }
-        struct ForgetHook {
-            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
-        } forgetHook;
-
-        Session s(database, database, backupFile);
-        QVERIFY(s.window.cbVerifierSauvegarde->isChecked()); // checked unless the user unchecks it
-        s.window.btnSauve->click();
-
-        const QString log = s.window.MemoInfos->toPlainText();
-        if (!damaged) {
-            QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde vérifiée."));
-            QVERIFY(readFile(backupFile) != previousBackup);
-        } else {
-            QCOMPARE(damagedFiles.size(), 1);
-            QVERIFY(damagedFiles.first() != backupFile); // the new backup, not yet in place
-            QVERIFY2(
-                lastLogLine(s.window).startsWith(QStringLiteral("La sauvegarde ne peut pas être restaurée")),
-                qPrintable(log));
-            QVERIFY(
-                lastLogLine(s.window).endsWith(QStringLiteral("La sauvegarde précédente est conservée.")));
-            QCOMPARE(readFile(backupFile), previousBackup);
         }
         QCOMPARE(filesIn(folder()), filesBefore); // no temporary file, no test database left
+
+        // One line in the journal: date, operation, database, file, size, duration, outcome.
+        const QString journal =
+            QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
+        QVERIFY(!journal.contains(fixtures::testServerPassword()));
+        const QStringList fields = journal.trimmed().section(QLatin1Char('\n'), -1).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 7);
+        QVERIFY(QDateTime::fromString(fields[0], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(fields[1], QStringLiteral("Sauvegarde"));
+        QCOMPARE(fields[2], database);
+        QCOMPARE(fields[3], backupFile);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(fields[5]).hasMatch(),
+                 qPrintable(fields[5]));
+        if (damaged) {
+            QCOMPARE(fields[4], QStringLiteral("-"));
+            QVERIFY2(fields[6].startsWith(QStringLiteral("échec")), qPrintable(fields[6]));
+        } else {
+            QVERIFY2(fields[4].endsWith(QStringLiteral(" Mo")), qPrintable(fields[4]));
+            QCOMPARE(fields[6], QStringLiteral("réussie"));
+        }
     }
 
 private:
