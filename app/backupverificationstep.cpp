@@ -24,9 +24,10 @@ BackupCheck BackupVerification::check() {
 }
 
 void BackupVerification::logSuccess() {
+    // Unchecked: the log stays as the backup itself writes it.
     if (!m_wanted)
-        m_window.AppendLog(QStringLiteral("Sauvegarde non vérifiée."));
-    else if (m_done)
+        return;
+    if (m_done)
         m_window.AppendLog(QStringLiteral("Sauvegarde vérifiée."));
     else
         m_window.AppendLog(QStringLiteral("Sauvegarde non vérifiée : impossible de compter les lignes de la "

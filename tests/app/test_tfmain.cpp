@@ -218,15 +218,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             QWidget* focused = QApplication::focusWidget();
             while (focused && focused->objectName().isEmpty())
                 focused = focused->parentWidget();
             order << (focused ? focused->objectName() : QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "cbFichierLocal", "MemoInfos",
-                                     "btnRestore", "btnSauve"}));
+        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "cbFichierLocal",
+                                     "cbVerifierSauvegarde", "MemoInfos", "btnRestore", "btnSauve"}));
         window.hide();
     }
 
