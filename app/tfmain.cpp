@@ -21,9 +21,11 @@
 #include "resources/u_restorestrings.h"
 #include "settings/onforminfoini.h"
 
+#include "app/operationpanel.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -203,6 +205,13 @@ void TFMain::buildControls() {
     cbFichierLocal->setFont(bold);
     cbFichierLocal->setChecked(true);
     cbFichierLocal->setToolTip(LocalFileHint);
+    cbVerifierSauvegarde = static_cast<QCheckBox*>(
+        addControl(new QCheckBox(QStringLiteral("Vérifier la sauvegarde"), this), "cbVerifierSauvegarde"));
+    cbVerifierSauvegarde->setChecked(true);
+    cbVerifierSauvegarde->setToolTip(QStringLiteral(
+        "Après chaque sauvegarde, la restaure à l'essai dans un dossier temporaire et compte les "
+        "lignes de chaque table ; une sauvegarde qui ne se restaure pas ne remplace pas la "
+        "précédente."));
 
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");
@@ -272,6 +281,7 @@ void TFMain::buildControls() {
     auto* localFileRow = new QHBoxLayout;
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
+    localFileRow->addWidget(cbVerifierSauvegarde);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
 
@@ -339,6 +349,9 @@ void TFMain::buildControls() {
     btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
     mainLayout->addWidget(Panel3, 1);
+    // Not one of the controls the lock disables: it is how a running operation is stopped.
+    Operation = new OperationPanel(this);
+    mainLayout->addWidget(Operation);
 
     OpenDialog = newOpenDialog(QString());
 
@@ -356,6 +369,7 @@ void TFMain::buildControls() {
     IBT_BASE->setDefaultDatabase(ibd_BASE);
 
     UIBRestore = new TIBLocalDBSupport(this);
+    connect(UIBRestore, &TIBLocalDBSupport::progressWindowOpened, Operation, &OperationPanel::follow);
     UIBRestore->setObjectName(QStringLiteral("UIBRestore"));
     UIBRestore->setDatabase(ibd_BASE);
     UIBRestore->setDatabaseName(QStringLiteral("Lignorama.fdb"));
@@ -374,9 +388,12 @@ void TFMain::buildControls() {
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{
-        btnAdminSettings, imInfos,   edNomBase,  btnSelectBase, edNomSauv, edNomSauv->browseButton(),
-        cbFichierLocal,   MemoInfos, btnRestore, btnSauve,      btnQuitter};
+    const QList<QWidget*> tabOrder{btnAdminSettings, imInfos,
+                                   edNomBase,        btnSelectBase,
+                                   edNomSauv,        edNomSauv->browseButton(),
+                                   cbFichierLocal,   cbVerifierSauvegarde,
+                                   MemoInfos,        btnRestore,
+                                   btnSauve,         btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     // The window opens on the field the user came for.

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class OperationPanel;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -46,6 +47,7 @@ public:
     QLabel* Label1;
     TFileNameEdit* edNomSauv;
     QCheckBox* cbFichierLocal;
+    QCheckBox* cbVerifierSauvegarde;
     QWidget* Panel3;
     TPicture* Image1;
     QWidget* Panel4;
@@ -55,6 +57,8 @@ public:
     QPushButton* btnSauve;
     QPushButton* btnQuitter;
     QFileDialog* OpenDialog;
+    // The progress, the time spent and the stop button of the running operation.
+    OperationPanel* Operation;
 
     // The connection to the chosen database and its transaction; the local database support
     // that backs it up and restores it through the server's services; the component that keeps
@@ -119,6 +123,8 @@ private:
     void AddBaseToHistory();
     bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();
+    // The end of a failed operation in the log: its error line, or that the user stopped it.
+    void logFailure(const QString& errorLine);
 
     bool FDatabaseOk = false;
     bool FAdminRights = false;

@@ -2,7 +2,10 @@
 // file, and a restore of the backup file into a new database.
 #include "app/tfmain.h"
 
+#include "app/backupverificationstep.h"
 #include "app/filenameedit.h"
+#include "app/operationpanel.h"
+#include "app/operationsummary.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/formatargs.h"
@@ -105,6 +108,12 @@ void TFMain::clearLogForOperation() {
     MemoInfos->clear();
     // The lock disabled the log with everything else; it shows the progress, so it comes back.
     MemoInfos->setEnabled(true);
+    Operation->begin();
+    UIBRestore->setStopRequest(Operation->stopRequest());
+}
+
+void TFMain::logFailure(const QString& errorLine) {
+    AppendLog(Operation->stopped() ? QString::fromUtf8(operationpanel::StoppedByUser) : errorLine);
 }
 
 void TFMain::btnSauveClick() {
@@ -125,7 +134,16 @@ void TFMain::btnSauveClick() {
 
     const OperationLock lock(*this);
     clearLogForOperation();
+    OperationEnd end(*Operation);
     ibd_BASE->setDatabaseName(name);
+    const auto log = [this](const QString& line) {
+        AppendLog(line);
+        Operation->takeLine(line);
+    };
+    end.after = [this, name, backup](bool succeeded) {
+        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
+    };
+    BackupVerification verification(*this, name);
     // The engine resolves a relative name against its own working folder: the tools get the
     // full path, which also lets the previous backup be kept until the new one is complete.
     const QString written = absoluteFile(backup);
@@ -147,30 +165,36 @@ void TFMain::btnSauveClick() {
         // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
+        UIBRestore->BeforeReplaceBackup = verification.check();
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
                 UIBRestore->SaveDatabase(written);
             },
             errorText);
+        UIBRestore->BeforeReplaceBackup = nullptr;
         if (!ran) {
             showError(errorText);
             return;
         }
         if (outcome.result() != ServiceOutcome::Succeeded) {
-            AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            verification.logProblem();
             return;
         }
-    } else if (!BackupWithGbak(name, backup, [this](const QString& line) { AppendLog(line); })) {
-        AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
+        logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        verification.logProblem();
         return;
     }
     // A tool that ends without error may still have written no usable backup.
     if (!backupheader::isGbakBackupFile(written)) {
-        AppendLog(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         return;
     }
+    end.succeeded = true;
     AppendLog(QString::fromUtf8(backuplog::SaveEnded));
+    verification.logSuccess();
 }
 
 void TFMain::btnRestoreClick() {
@@ -212,6 +236,10 @@ void TFMain::btnRestoreClick() {
         AppendLog(rb_restore_not_made);
         return;
     }
+    OperationEnd end(*Operation);
+    end.after = [this, name, backup](bool succeeded) {
+        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded);
+    };
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives
@@ -226,7 +254,7 @@ void TFMain::btnRestoreClick() {
         case ServiceOutcome::Succeeded:
             break;
         case ServiceOutcome::Failed:
-            AppendLog(rb_errors_while_restoring);
+            logFailure(rb_errors_while_restoring);
             return;
         case ServiceOutcome::NotRun:
             // Cancelled by the user, or refused with the component's own message.
@@ -234,7 +262,11 @@ void TFMain::btnRestoreClick() {
             return;
         }
     } else {
-        switch (RestoreFromThisComputer(backup, name, [this](const QString& line) { AppendLog(line); })) {
+        const auto log = [this](const QString& line) {
+            AppendLog(line);
+            Operation->takeLine(line);
+        };
+        switch (RestoreFromThisComputer(backup, name, log, Operation->stopRequest())) {
         case GbakRestoreResult::Restored:
             break;
         case GbakRestoreResult::TargetExists:
@@ -242,10 +274,11 @@ void TFMain::btnRestoreClick() {
             showError(restoretarget::databaseExistsMessage(databaseText));
             return;
         case GbakRestoreResult::Failed:
-            AppendLog(rb_errors_while_restoring);
+            logFailure(rb_errors_while_restoring);
             return;
         }
     }
+    end.succeeded = true;
     AppendLog(rb_restore_ended);
 }
 

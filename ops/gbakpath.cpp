@@ -8,7 +8,8 @@
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log) {
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+                    const StopRequest* stop, const BackupCheck& check) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -25,7 +26,11 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!replacement.possible())
         return false;
-    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed)) {
+    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, stop)) {
+        replacement.discard();
+        return false;
+    }
+    if (check && !check(replacement.workingPath()).isEmpty()) {
         replacement.discard();
         return false;
     }
@@ -36,8 +41,8 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     return true;
 }
 
-GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database,
-                                  const LogLineProc& log) {
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+                                  const StopRequest* stop) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();
@@ -48,7 +53,7 @@ GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& data
         output << line;
         log(line);
     };
-    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndKeep))
+    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndKeep, stop))
         return GbakRestoreResult::Restored;
     guard.discardPartialDatabase();
     return restoretarget::isDatabaseExistsRefusal(output) ? GbakRestoreResult::TargetExists

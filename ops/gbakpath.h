@@ -2,15 +2,23 @@
 
 #include "ops/runcommand.h"
 
+#include <functional>
+
 #include <QString>
 
 // The two operations by gbak, run on this computer with the administrator account. Each finds
 // gbak, logs its first line and the command, then everything gbak writes, and answers
-// whether gbak succeeded. The caller logs the final line.
+// whether gbak succeeded. The caller logs the final line. A raised stop request ends gbak
+// and counts as a failure.
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
 // complete (see BackupReplacement); the caller has checked that the replacement is possible.
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log);
+// Answers, for the new backup written under a temporary name, why it must not replace the
+// previous one; empty when it may.
+using BackupCheck = std::function<QString(const QString& newBackupFile)>;
+
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+                    const StopRequest* stop = nullptr, const BackupCheck& check = {});
 
 enum class GbakRestoreResult {
     Restored,
@@ -21,4 +29,5 @@ enum class GbakRestoreResult {
 // Logs "Restauration par Gbak.". gbak creates the database and refuses one that exists. A
 // failed restore into a file on this computer leaves no partial database behind (see
 // NewDatabaseGuard).
-GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log);
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+                                  const StopRequest* stop = nullptr);

@@ -2,6 +2,7 @@
 
 #include "dialogs/formatargs.h"
 #include "ops/childprocess.h"
+#include "ops/localdb/stoprequest.h"
 #include "resources/u_restorestrings.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ QString MaskPassword(const QString& commandLine, const QString& password) {
 }
 
 bool RunCommand(const QString& program, const QStringList& arguments, const QString& commandLine,
-                const QString& password, const LogLineProc& log) {
+                const QString& password, const LogLineProc& log, const StopRequest* stop) {
     log(FormatArgs(u_restorestrings::rb_execute_command, {MaskPassword(commandLine, password)}));
     QCoreApplication::processEvents();
 
@@ -78,6 +79,12 @@ bool RunCommand(const QString& program, const QStringList& arguments, const QStr
 
     LineSplitter lines(log);
     for (;;) {
+        if (stop && stop->raised()) {
+            // Only this child, by its process: what it wrote so far is of no use.
+            process.kill();
+            process.waitForFinished(-1);
+            return false;
+        }
         const QByteArray chunk = process.read(ChunkSize);
         if (!chunk.isEmpty()) {
             lines.take(chunk);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class StopRequest;
+
 // Receives one line for the log.
 using LogLineProc = std::function<void(const QString& line)>;
 
@@ -18,8 +20,9 @@ using LogLineProc = std::function<void(const QString& line)>;
 //
 // Answers true when the child ran and ended with status 0; false when it could not be
 // started, crashed, or ended with a status above 0 (after all its output has been logged).
+// When stop is raised while it runs, the child is ended and the answer is false.
 bool RunCommand(const QString& program, const QStringList& arguments, const QString& commandLine,
-                const QString& password, const LogLineProc& log);
+                const QString& password, const LogLineProc& log, const StopRequest* stop = nullptr);
 
 // commandLine with every occurrence of password replaced by a fixed run of asterisks.
 QString MaskPassword(const QString& commandLine, const QString& password);

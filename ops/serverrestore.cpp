@@ -97,7 +97,7 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
 }
 
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
-                                          const LogLineProc& log) {
+                                          const LogLineProc& log, const StopRequest* stop) {
     if (platform::databaseNameForm(database, platform::nativePathStyle()) ==
         platform::DatabaseNameForm::HostPath) {
         const ServerRestoreResult result = RestoreThroughServerService(backupFile, database, log);
@@ -112,5 +112,5 @@ GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QStri
             }
         log(FallingBackToGbak);
     }
-    return RestoreWithGbak(backupFile, database, log);
+    return RestoreWithGbak(backupFile, database, log, stop);
 }

@@ -33,4 +33,4 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
 // otherwise (saying so in the log). A refusal of an existing database, by either, is left
 // for the caller to show.
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
-                                          const LogLineProc& log);
+                                          const LogLineProc& log, const StopRequest* stop = nullptr);

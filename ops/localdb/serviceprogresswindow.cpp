@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owner, bool withProgressBar)
@@ -22,6 +23,7 @@ ServiceProgressWindow::ServiceProgressWindow(const QString& title, QWidget* owne
     outer->addWidget(frame);
 
     auto* layout = new QVBoxLayout(frame);
+    m_frameLayout = layout;
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(12);
 
@@ -72,6 +74,21 @@ void ServiceProgressWindow::setProgress(int done, int total) {
     m_progress->setValue(qBound(0, done, qMax(total, 1)));
 }
 
+void ServiceProgressWindow::allowStop() {
+    if (m_stopButton)
+        return;
+    m_stopButton = new QPushButton(QStringLiteral("Arrêter"), this);
+    m_stopButton->setObjectName(QStringLiteral("btnArreter"));
+    m_stopButton->setAutoDefault(false);
+    m_stopButton->setToolTip(QStringLiteral("Arrête l'opération en cours (Échap)"));
+    connect(m_stopButton, &QPushButton::clicked, this, &ServiceProgressWindow::stopAsked);
+    m_frameLayout->addWidget(m_stopButton, 0, Qt::AlignRight);
+    setFixedHeight(QWIDGETSIZE_MAX);
+    setMinimumHeight(0);
+    adjustSize();
+    setFixedHeight(sizeHint().height());
+}
+
 void ServiceProgressWindow::finish(int result) {
     m_finished = true;
     done(result);
@@ -80,6 +97,8 @@ void ServiceProgressWindow::finish(int result) {
 void ServiceProgressWindow::reject() {
     if (m_finished)
         QDialog::reject();
+    else if (m_stopButton)
+        emit stopAsked();
 }
 
 void ServiceProgressWindow::resizeEvent(QResizeEvent* event) {

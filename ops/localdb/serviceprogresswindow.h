@@ -4,6 +4,8 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
 
 // The borderless modal window that shows a service at work: a bold title above
 // a one-line status text that each output line replaces, and, for an SQL
@@ -19,12 +21,17 @@ public:
     void setStatus(const QString& text);
     void setProgress(int done, int total);
 
+    // Shows the "Arrêter" button: it, like Escape, asks for the work to be stopped.
+    void allowStop();
+
     // Ends the window with a result once its work is over; until then the
     // window cannot be closed (Escape does nothing).
     void finish(int result);
 
 signals:
     void statusShown(const QString& text);
+    // The user pressed "Arrêter" or Escape while the work runs.
+    void stopAsked();
 
 protected:
     void reject() override;
@@ -37,6 +44,8 @@ private:
     QLabel* m_title;
     QLabel* m_statusLabel;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QVBoxLayout* m_frameLayout = nullptr;
     QString m_status;
     bool m_finished = false;
 };

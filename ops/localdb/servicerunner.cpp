@@ -6,7 +6,16 @@
 #include <QThread>
 
 ServiceRunner::ServiceRunner(TIBServices& services, Start start, QObject* parent)
-    : QObject(parent), m_services(services), m_start(std::move(start)) {}
+    : ServiceRunner(
+          [&services, start = std::move(start)](const std::function<void(const QString&)>& emitLine) {
+              start(services);
+              QString line;
+              while (services.nextLine(line))
+                  emitLine(line);
+          },
+          parent) {}
+
+ServiceRunner::ServiceRunner(Work work, QObject* parent) : QObject(parent), m_work(std::move(work)) {}
 
 ServiceRunner::~ServiceRunner() {
     if (m_thread) {
@@ -29,10 +38,7 @@ bool ServiceRunner::isRunning() const {
 void ServiceRunner::work() {
     QString errorText;
     try {
-        m_start(m_services);
-        QString line;
-        while (m_services.nextLine(line))
-            emit lineReceived(line);
+        m_work([this](const QString& line) { emit lineReceived(line); });
     } catch (const EIBError& error) {
         errorText = error.Message();
     } catch (const std::exception& error) {

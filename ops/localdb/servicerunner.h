@@ -8,17 +8,21 @@
 class QThread;
 class TIBServices;
 
-// Runs one service (a backup or a restore) on an attached services connection
-// in a thread of its own, so that the window that shows its progress keeps
-// repainting through the service's silent stretches. Lines and the end arrive
-// as queued signals, in the order the server sent them.
+// Runs one service (a backup or a restore) in a thread of its own, so that the window that
+// shows its progress keeps repainting through the service's silent stretches. Lines and the
+// end arrive as queued signals, in the order the server sent them.
 class ServiceRunner : public QObject {
     Q_OBJECT
 
 public:
     using Start = std::function<void(TIBServices&)>;
+    // Hands each output line to `line`; raises an EIBError when the service fails.
+    using Work = std::function<void(const std::function<void(const QString&)>& line)>;
 
+    // The service started by `start` on an attached services connection.
     ServiceRunner(TIBServices& services, Start start, QObject* parent = nullptr);
+    // Any other way of running the service (a child process, for one).
+    explicit ServiceRunner(Work work, QObject* parent = nullptr);
     // Waits for the service to end.
     ~ServiceRunner() override;
 
@@ -33,7 +37,6 @@ signals:
 private:
     void work();
 
-    TIBServices& m_services;
-    Start m_start;
+    Work m_work;
     QThread* m_thread = nullptr;
 };

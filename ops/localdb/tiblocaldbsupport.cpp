@@ -1,12 +1,13 @@
 #include "ops/localdb/tiblocaldbsupport.h"
 
-#include "dialogs/normalpointer.h"
 #include "dialogs/messagedialog.h"
+#include "dialogs/normalpointer.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
 #include "ops/localdb/backupheader.h"
+#include "ops/localdb/childrestore.h"
 #include "ops/localdb/emptydbarchive.h"
 #include "ops/localdb/iblocalerrors.h"
 #include "ops/localdb/inprocessengine.h"
@@ -14,6 +15,8 @@
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "ops/localdb/servicerunner.h"
+#include "ops/localdb/servicestop.h"
+#include "ops/localdb/stoprequest.h"
 #include "platform/pathstyle.h"
 #include "platform/systemfolders.h"
 #include "resources/u_restorestrings.h"
@@ -208,13 +211,22 @@ QString TIBLocalDBSupport::askBackupFile() {
 }
 
 QString
-TIBLocalDBSupport::runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
+TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runner,
                                        std::function<QString(const QString&, const QStringList&)> conclude,
-                                       std::function<bool()> succeeded) {
+                                       std::function<bool()> succeeded, std::function<void()> stop) {
     ServiceProgressWindow window(title, ownerWindow());
     QStringList lines;
     QString problem;
-    ServiceRunner runner(m_services, std::move(start));
+    bool stopped = false;
+    if (m_stop && stop) {
+        window.allowStop();
+        connect(m_stop, &StopRequest::raisedNow, &window, [&] {
+            if (!runner.isRunning())
+                return; // over already: what it made stays
+            stopped = true;
+            stop();
+        });
+    }
     connect(&runner, &ServiceRunner::lineReceived, &window, [&lines, &window](const QString& line) {
         lines << line;
         window.setStatus(line);
@@ -228,7 +240,8 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, std::function<void(
     QTimer::singleShot(0, &runner, &ServiceRunner::run);
     emit progressWindowOpened(&window);
     window.exec();
-    if (!problem.isEmpty())
+    // The user asked for the stop: the window says so in its log, not as an error.
+    if (!problem.isEmpty() && !stopped && !(m_stop && m_stop->raised()))
         showError(problem);
     return problem;
 }
@@ -284,9 +297,17 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
         return problem;
     };
     auto databaseExists = [&] { return !onThisComputer || QFileInfo::exists(target); };
-    return runInProgressWindow(
-        QString::fromUtf8(localdbtexts::CreatingNewDatabase),
-        [request](TIBServices& services) { services.StartRestore(request); }, conclude, databaseExists);
+    if (!onThisComputer) {
+        ServiceRunner runner(m_services,
+                             [request](TIBServices& services) { services.StartRestore(request); });
+        return runInProgressWindow(QString::fromUtf8(localdbtexts::CreatingNewDatabase), runner, conclude,
+                                   databaseExists, nullptr);
+    }
+    // On this computer the restore runs in a helper process, the one way to stop it.
+    std::atomic_bool stopHelper = false;
+    ServiceRunner runner(childrestore::restoreWork(backupFile, request.databasePath, stopHelper));
+    return runInProgressWindow(QString::fromUtf8(localdbtexts::CreatingNewDatabase), runner, conclude,
+                               databaseExists, [&stopHelper] { stopHelper = true; });
 }
 
 void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
@@ -311,6 +332,9 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
             // What the service wrote must be a backup before it replaces the previous one.
             if (problem.isEmpty() && !backupheader::isGbakBackupFile(request.backupFile))
                 problem = u_restorestrings::rb_backup_not_complete;
+            // Then whatever the caller checks (the backup can be restored).
+            if (problem.isEmpty() && BeforeReplaceBackup)
+                problem = BeforeReplaceBackup(request.backupFile);
             if (problem.isEmpty())
                 problem = restoretarget::putInPlace(request.backupFile, backupFile);
             if (!problem.isEmpty())
@@ -318,10 +342,15 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
         }
         return problem;
     };
+    ServiceRunner runner(m_services, [request](TIBServices& services) { services.StartBackup(request); });
+    TIBDatabase* database = m_database;
     runInProgressWindow(
-        QString::fromUtf8(localdbtexts::SavingDatabase),
-        [request](TIBServices& services) { services.StartBackup(request); }, conclude,
-        [backupFile] { return QFileInfo::exists(backupFile); });
+        QString::fromUtf8(localdbtexts::SavingDatabase), runner, conclude,
+        [backupFile] { return QFileInfo::exists(backupFile); },
+        [database] {
+            if (database)
+                endServiceAttachments(*database);
+        });
 }
 
 void TIBLocalDBSupport::RestoreDatabase(const QString& backupFile) {

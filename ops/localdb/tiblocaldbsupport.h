@@ -2,6 +2,7 @@
 
 #include "driver/ibdatabase.h"
 #include "driver/ibservices.h"
+#include "ops/localdb/stoprequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 class QWidget;
 class ServiceProgressWindow;
+class ServiceRunner;
 
 // Local database support: watches one connection, decides where its database
 // lives and creates it from an empty-database archive when it is missing, and
@@ -60,6 +62,10 @@ public:
     // path (local application data folder + database name) and may replace it.
     std::function<void(QString& databasePath)> OnGetDatabaseName;
 
+    // Asked, before a new backup on this computer replaces the previous one, why it must not;
+    // empty when it may. The new backup is then still under a temporary name.
+    std::function<QString(const QString& newBackupFile)> BeforeReplaceBackup;
+
     // The services connection's parameters ("user_name=SYSDBA" at first),
     // refilled from the connection's at every attachment.
     const QStringList& serviceParams() const { return m_serviceParams; }
@@ -82,6 +88,11 @@ public:
     // one). The connection stays closed.
     void RestoreDatabaseInto(const QString& backupFile);
 
+    // The user's request to stop the running backup or restore; none by default. A backup, or a
+    // restore into a file on this computer, then ends at once, leaves nothing behind and shows
+    // no error: its progress window ends with Cancel.
+    void setStopRequest(StopRequest* stop) { m_stop = stop; }
+
     // The time the progress window stays open after the service has ended.
     static constexpr int CloseDelayMs = 500;
 
@@ -98,16 +109,22 @@ private:
     bool confirmReplace();
     QString askBackupFile();
     QString restoreFrom(const QString& backupFile, const QString& databaseName,
+<<<<<<< HEAD
                         const ServiceLocation& location, bool replace);
     QString runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
+=======
+                        const ServiceLocation& location);
+    QString runInProgressWindow(const QString& title, ServiceRunner& runner,
+>>>>>>> h8
                                 std::function<QString(const QString&, const QStringList&)> conclude,
-                                std::function<bool()> succeeded);
+                                std::function<bool()> succeeded, std::function<void()> stop);
     QString runScript(const QString& scriptFile, TIBDatabase& database);
     void showError(const QString& text);
     QStringList attachmentParams() const;
     QWidget* ownerWindow() const;
 
     QPointer<TIBDatabase> m_database;
+    QPointer<StopRequest> m_stop;
     bool m_enabled = true;
     bool m_creating = false;
     QString m_databaseName;

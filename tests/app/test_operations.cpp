@@ -97,6 +97,8 @@ struct Session {
         window.show();
         window.edNomBase->setEditText(databaseText);
         window.edNomSauv->setFileName(backupText);
+        // These tests read the operations' own lines; the test restore after a backup has its own.
+        window.cbVerifierSauvegarde->setChecked(false);
         messages.clear();
     }
     ~Session() {

@@ -122,8 +122,8 @@ private slots:
         QCOMPARE(file.keyNames("parametres"), QStringList({"creation ini", "lancement"}));
         QCOMPARE(file.keyNames("FMain"),
                  QStringList({"Screen.Height", "Screen.Width", "FMain.WindowState", "FMain.Top", "FMain.Left",
-                              "FMain.Width", "FMain.Height", "cbFichierLocal", "edNomBase.Text",
-                              "edNomBase.ItemIndex", "edNomSauv", "MemoInfos"}));
+                              "FMain.Width", "FMain.Height", "cbFichierLocal", "cbVerifierSauvegarde",
+                              "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv", "MemoInfos"}));
         QCOMPARE(file.keyNames("edNomBase"), QStringList({"L1", "L2", "Count"}));
 
         QCOMPARE(file.readString("FMain", "FMain.WindowState", QString()), "0");

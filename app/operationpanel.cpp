@@ -1,0 +1,122 @@
+#include "app/operationpanel.h"
+
+#include "dialogs/messagedialog.h"
+#include "ops/localdb/serviceprogresswindow.h"
+#include "ops/localdb/stoprequest.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+// The clock is shown again this often: twice a second keeps it at most half a second late.
+constexpr int TickMs = 500;
+const char* const ConfirmStop = "Voulez-vous arrêter l'opération en cours ?\r\n"
+                                "La sauvegarde ou la base de données existante ne sera pas modifiée.";
+} // namespace
+
+QString elapsedText(qint64 milliseconds) {
+    const qint64 seconds = milliseconds / 1000;
+    const QString minutesSeconds = QStringLiteral("%1:%2")
+                                       .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds < 3600 ? minutesSeconds : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesSeconds);
+}
+
+OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OperationPanel"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 2);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("OperationProgress"));
+    m_bar->setFormat(QStringLiteral("%v / %m tables"));
+    m_bar->setAccessibleName(QStringLiteral("Avancement"));
+    row->addWidget(m_bar, 1);
+    m_elapsed = new QLabel(this);
+    m_elapsed->setObjectName(QStringLiteral("lblDuree"));
+    m_elapsed->setAccessibleName(QStringLiteral("Durée écoulée"));
+    row->addWidget(m_elapsed);
+    m_stopButton = new QPushButton(QStringLiteral("Arrêter"), this);
+    m_stopButton->setObjectName(QStringLiteral("btnArreter"));
+    m_stopButton->setToolTip(QStringLiteral("Arrête l'opération en cours (Échap)"));
+    row->addWidget(m_stopButton);
+    connect(m_stopButton, &QPushButton::clicked, this, &OperationPanel::askStop);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &OperationPanel::askStop);
+    m_tick.setInterval(TickMs);
+    connect(&m_tick, &QTimer::timeout, this, &OperationPanel::showElapsed);
+    m_stopButton->setEnabled(false);
+    m_elapsed->setText(elapsedText(0));
+}
+
+void OperationPanel::begin() {
+    delete m_stop;
+    m_stop = new StopRequest(this);
+    m_measure = ProgressMeasure();
+    m_running = true;
+    m_clock.start();
+    m_tick.start();
+    m_bar->setRange(0, 0);
+    m_bar->setValue(0);
+    m_stopButton->setEnabled(true);
+    showElapsed();
+}
+
+void OperationPanel::finish(bool succeeded) {
+    m_running = false;
+    m_tick.stop();
+    showElapsed();
+    m_stopButton->setEnabled(false);
+    if (succeeded) {
+        const int total = qMax(m_measure.total(), 1);
+        m_bar->setRange(0, total);
+        m_bar->setValue(total);
+    } else if (m_bar->maximum() == 0) {
+        m_bar->setRange(0, 1);
+        m_bar->setValue(0);
+    }
+}
+
+bool OperationPanel::stopped() const {
+    return m_stop && m_stop->raised();
+}
+
+void OperationPanel::takeLine(const QString& line) {
+    m_measure.take(line);
+    showProgress();
+}
+
+void OperationPanel::follow(ServiceProgressWindow* window) {
+    if (!m_running)
+        return; // a database made while one is being checked: nothing the user started
+    connect(window, &ServiceProgressWindow::statusShown, this, &OperationPanel::takeLine);
+    connect(window, &ServiceProgressWindow::stopAsked, this, &OperationPanel::askStop);
+}
+
+void OperationPanel::askStop() {
+    if (!m_running || m_asking || stopped())
+        return;
+    m_asking = true;
+    const bool yes = MessageDialog(QString::fromUtf8(ConfirmStop), MessageKind::Confirmation,
+                                   buttons({Yes, No}), window(), BoldText) == DialogResult::Yes;
+    m_asking = false;
+    // The operation may have ended while the question was open: nothing is left to stop then.
+    if (yes && m_running && m_stop)
+        m_stop->raise();
+}
+
+void OperationPanel::showElapsed() {
+    m_elapsed->setText(elapsedText(m_running || m_clock.isValid() ? m_clock.elapsed() : 0));
+}
+
+void OperationPanel::showProgress() {
+    const int total = m_measure.total();
+    // Busy until the tables are known and the copy of their data has begun.
+    if (total == 0 || m_measure.done() == 0)
+        return;
+    if (m_bar->maximum() != total)
+        m_bar->setRange(0, total);
+    m_bar->setValue(m_measure.done());
+}

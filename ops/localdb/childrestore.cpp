@@ -1,0 +1,56 @@
+#include "ops/localdb/childrestore.h"
+
+#include "ops/localdb/iblocalerrors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace childrestore {
+
+namespace {
+// How often a silent helper is checked for a stop request.
+constexpr int StopCheckMs = 50;
+} // namespace
+
+QString helperProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("gardebase-restore"),
+                                          {QCoreApplication::applicationDirPath()});
+}
+
+ServiceRunner::Work restoreWork(const QString& backupFile, const QString& databasePath,
+                                const std::atomic_bool& stop) {
+    return [backupFile, databasePath, &stop](const std::function<void(const QString&)>& emitLine) {
+        const QString program = helperProgram();
+        if (program.isEmpty())
+            throw EIBLocalException(QStringLiteral("Le programme gardebase-restore est introuvable dans le "
+                                                   "dossier du programme."));
+        QProcess helper;
+        helper.setStandardInputFile(QProcess::nullDevice());
+        helper.start(program, {backupFile, databasePath}, QIODevice::ReadOnly);
+        if (!helper.waitForStarted(-1))
+            throw EIBLocalException(helper.errorString());
+        for (;;) {
+            while (helper.canReadLine())
+                emitLine(QString::fromUtf8(helper.readLine()).chopped(1));
+            if (stop) {
+                helper.kill();
+                helper.waitForFinished(-1);
+                throw EIBLocalException(QStringLiteral("Restauration arrêtée."));
+            }
+            if (helper.state() == QProcess::NotRunning)
+                break;
+            helper.waitForReadyRead(StopCheckMs);
+        }
+        const QByteArray rest = helper.readAllStandardOutput();
+        if (!rest.isEmpty())
+            emitLine(QString::fromUtf8(rest));
+        if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+            const QString text = QString::fromUtf8(helper.readAllStandardError()).trimmed();
+            throw EIBLocalException(text.isEmpty() ? helper.errorString() : text);
+        }
+    };
+}
+
+} // namespace childrestore

@@ -1,0 +1,299 @@
+// A backup or a restore the user watches and stops, through the main window, with the real
+// engine, the loopback server and the real gbak.
+#include "app/filenameedit.h"
+#include "app/operationpanel.h"
+#include "app/screencursor.h"
+#include "app/tfmain.h"
+#include "driver/ibdatabase.h"
+#include "ops/backupverification.h"
+#include "ops/localdb/localdbtexts.h"
+#include "ops/localdb/serviceprogresswindow.h"
+#include "settings/usersettings.h"
+#include "tests/app/apptestsupport.h"
+#include "tests/support/fbfixtures.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testfiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+const QString StoppedByUser = QString::fromUtf8(operationpanel::StoppedByUser);
+
+// Two data tables large enough that a backup or a restore is still copying them when it is
+// stopped on its first data line.
+const QString FillScript =
+    QStringLiteral("create table GROSSE1 (ID integer not null primary key, TXT varchar(200));\n"
+                   "create table GROSSE2 (ID integer not null primary key, TXT varchar(200));\n"
+                   "commit;\n"
+                   "set term ^;\n"
+                   "execute block as declare i integer = 0; begin\n"
+                   "  while (i < 200000) do begin\n"
+                   "    insert into GROSSE1 values (:i, rpad('', 180, 'a'));\n"
+                   "    insert into GROSSE2 values (:i, rpad('', 180, 'b'));\n"
+                   "    i = i + 1;\n"
+                   "  end\n"
+                   "end^\n"
+                   "set term ;^\n"
+                   "commit;\n");
+
+QString makeLargeDatabase(const QString& name, const QString& password) {
+    const QString created = fixtures::createLignoramaDatabase(name, true, password);
+    if (!created.isEmpty())
+        return created;
+    const QString output = fixtures::runIsql(name, FillScript, password);
+    return output.contains(QLatin1String("error"), Qt::CaseInsensitive) ? output : QString();
+}
+
+void storeDatabaseField(const QString& name) {
+    OpenUserSettings();
+    WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), name);
+    WriteSettingInteger(QStringLiteral("FMain"), QStringLiteral("edNomBase.ItemIndex"), -1);
+}
+
+struct Session {
+    Session(const QString& checkedDatabase, const QString& databaseText, const QString& backupText) {
+        storeDatabaseField(checkedDatabase);
+        window.show();
+        window.edNomBase->setEditText(databaseText);
+        window.edNomSauv->setFileName(backupText);
+        messages.clear();
+    }
+    ~Session() {
+        window.hide();
+        window.ibd_BASE->Close();
+    }
+    MessageRecorder messages; // answers the confirmations with Yes
+    ToolkitBoxAnswerer boxes;
+    TFMain window;
+};
+
+QString lastLogLine(const TFMain& window) {
+    return window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+}
+
+} // namespace
+
+class TestLongOperations : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestLongOperations(IsolatedHome&) {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_shared.isValid());
+        QVERIFY2(!fixtures::testServer().isEmpty(), "GARDEBASE_TEST_FB_SERVER is not set: run scripts/test");
+        m_largeLocal = m_shared.filePath(QStringLiteral("grande.fdb"));
+        QCOMPARE(makeLargeDatabase(m_largeLocal, fixtures::testServerPassword()), QString());
+        m_largeBackup = m_shared.filePath(QStringLiteral("grande.fbk"));
+        QCOMPARE(fixtures::gbakBackup(m_largeLocal, m_largeBackup), QString());
+        m_largeOnServer =
+            fixtures::testServer() + QLatin1Char(':') + m_shared.filePath(QStringLiteral("serveur.fdb"));
+        QCOMPARE(makeLargeDatabase(m_largeOnServer, fixtures::testServerPassword()), QString());
+    }
+
+    void init() {
+        IsolatedHome::forgetSettings();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+    void cleanup() { SetScreenCursor(std::nullopt); }
+
+    // Stopped once the first table's data is being copied, on both ways of both operations:
+    // what was there before is there still, byte for byte, and nothing else is left.
+    void stopInTheMiddle_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<bool>("byGbak");
+        QTest::newRow("backup by the service") << true << false;
+        QTest::newRow("backup by gbak") << true << true;
+        QTest::newRow("restore by the service") << false << false;
+        QTest::newRow("restore by gbak") << false << true;
+    }
+    void stopInTheMiddle() {
+        QFETCH(bool, backup);
+        QFETCH(bool, byGbak);
+        const QString backupFile = backup ? path("ancienne.fbk") : m_largeBackup;
+        const QByteArray previousBackup = "une sauvegarde précédente, à garder telle quelle";
+        if (backup)
+            writeFile(backupFile, previousBackup);
+        const QString database = backup ? (byGbak ? m_largeOnServer : m_largeLocal) : path("nouvelle.fdb");
+        // A restore takes the service's way after a successful check of a database.
+        const QString checked = backup || byGbak ? database : m_largeLocal;
+        Session s(checked, database, backupFile);
+        QCOMPARE(s.window.databaseOk(), !byGbak);
+
+        bool stopAsked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            const QProgressBar* bar = s.window.Operation->progressBar();
+            if (stopAsked || bar->maximum() == 0 || bar->value() < 1)
+                return;
+            stopAsked = true;
+            // While a service runs, its own progress window is the one the user can reach.
+            auto* progress = qobject_cast<ServiceProgressWindow*>(QApplication::activeModalWidget());
+            if (!byGbak) {
+                QVERIFY(progress);
+                QTest::keyClick(progress, Qt::Key_Escape);
+            } else {
+                s.window.Operation->stopButton()->click();
+            }
+        });
+        watch.start(1);
+        (backup ? s.window.btnSauve : s.window.btnRestore)->click();
+
+        QVERIFY(stopAsked);
+        QCOMPARE(s.messages.count(), 2); // the operation's confirmation, then the stop's
+        QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
+        QCOMPARE(lastLogLine(s.window), StoppedByUser);
+        QVERIFY(!s.window.busy());
+        QVERIFY(s.window.btnSauve->isEnabled());
+        QVERIFY(!s.window.Operation->stopButton()->isEnabled());
+        // A stop is no error: only the service restore's own question was asked.
+        QStringList expectedBoxes;
+        if (!backup && !byGbak)
+            expectedBoxes << QString::fromUtf8(localdbtexts::ReplaceDatabase);
+        QCOMPARE(s.boxes.texts, expectedBoxes);
+        if (backup) {
+            QCOMPARE(readFile(backupFile), previousBackup);
+            QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});
+        } else {
+            QCOMPARE(filesIn(folder()), QStringList());
+        }
+    }
+
+    // A backup and a restore that succeed fill the bar: every table was copied.
+    void progressReachesItsEnd_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::newRow("by the service") << false;
+        QTest::newRow("by gbak") << true;
+    }
+    void progressReachesItsEnd() {
+        QFETCH(bool, byGbak);
+        const QString database = byGbak ? m_largeOnServer : m_largeLocal;
+        const QString backupFile = path("copie.fbk");
+        Session s(database, database, backupFile);
+        int mostSeen = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&] { mostSeen = qMax(mostSeen, s.window.Operation->progressBar()->value()); });
+        watch.start(1);
+        s.window.btnSauve->click();
+        const QProgressBar* bar = s.window.Operation->progressBar();
+        // The two large tables, T_VERSION_BASE and the fixture's data tables.
+        QVERIFY2(bar->maximum() >= 3, qPrintable(QString::number(bar->maximum())));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(mostSeen >= 1); // it moved while the backup ran
+        QVERIFY(QFileInfo(backupFile).size() > 0);
+    }
+
+    // Every backup is restored as a test before it replaces the previous one: a sound one is
+    // said to be verified; one damaged after it was written leaves the previous backup in place.
+    void verificationAfterTheBackup_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound, by the service") << false << false;
+        QTest::newRow("sound, by gbak") << true << false;
+        QTest::newRow("damaged, by the service") << false << true;
+        QTest::newRow("damaged, by gbak") << true << true;
+    }
+    void verificationAfterTheBackup() {
+        QFETCH(bool, byGbak);
+        QFETCH(bool, damaged);
+        const QString local = path("petite.fdb");
+        const QString database = byGbak ? fixtures::testServer() + QLatin1Char(':') +
+                                              m_shared.filePath(QStringLiteral("petite.fdb"))
+                                        : local;
+        if (!byGbak || !QFileInfo::exists(m_shared.filePath(QStringLiteral("petite.fdb"))))
+            QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                     QString());
+        const QString backupFile = path("famille.fbk");
+        const QByteArray previousBackup = "la sauvegarde d'hier";
+        writeFile(backupFile, previousBackup);
+        const QStringList filesBefore = filesIn(folder());
+        QStringList damagedFiles;
+        if (damaged) {
+            backupverification::afterBackupWritten = [&damagedFiles](const QString& file) {
+                damagedFiles << file;
+                QFile backup(file);
+                backup.resize(backup.size() / 2);
+            };
+        }
+        struct ForgetHook {
+            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
+        } forgetHook;
+
+        Session s(database, database, backupFile);
+        QVERIFY(s.window.cbVerifierSauvegarde->isChecked()); // checked unless the user unchecks it
+        s.window.btnSauve->click();
+
+        const QString log = s.window.MemoInfos->toPlainText();
+        if (!damaged) {
+            QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde vérifiée."));
+            QVERIFY(readFile(backupFile) != previousBackup);
+        } else {
+            QCOMPARE(damagedFiles.size(), 1);
+            QVERIFY(damagedFiles.first() != backupFile); // the new backup, not yet in place
+            const QString reason = QStringLiteral("La sauvegarde ne peut pas être restaurée : ");
+            QVERIFY2(log.contains(reason), qPrintable(log));
+            // The reason ends the log, the last thing the user reads.
+            QVERIFY2(log.mid(log.lastIndexOf(reason))
+                         .endsWith(QStringLiteral("La sauvegarde précédente est conservée.")),
+                     qPrintable(log));
+            QCOMPARE(readFile(backupFile), previousBackup);
+        }
+        QCOMPARE(filesIn(folder()), filesBefore); // no temporary file, no test database left
+
+        // One line in the journal: date, operation, database, file, size, duration, outcome.
+        const QString journal =
+            QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
+        QVERIFY(!journal.contains(fixtures::testServerPassword()));
+        const QStringList fields = journal.trimmed().section(QLatin1Char('\n'), -1).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 7);
+        QVERIFY(QDateTime::fromString(fields[0], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(fields[1], QStringLiteral("Sauvegarde"));
+        QCOMPARE(fields[2], database);
+        QCOMPARE(fields[3], backupFile);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(fields[5]).hasMatch(),
+                 qPrintable(fields[5]));
+        if (damaged) {
+            QCOMPARE(fields[4], QStringLiteral("-"));
+            QVERIFY2(fields[6].startsWith(QStringLiteral("échec")), qPrintable(fields[6]));
+        } else {
+            QVERIFY2(fields[4].endsWith(QStringLiteral(" Mo")), qPrintable(fields[4]));
+            QCOMPARE(fields[6], QStringLiteral("réussie"));
+        }
+    }
+
+private:
+    QString path(const char* relative) const { return m_folder->filePath(QLatin1String(relative)); }
+    QString folder() const { return m_folder->path(); }
+
+    QTemporaryDir m_shared;
+    QString m_largeLocal;
+    QString m_largeBackup;
+    QString m_largeOnServer;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+GB_APP_TEST_MAIN(TestLongOperations)
+#include "test_longoperations.moc"
