@@ -109,13 +109,8 @@ private:
     bool confirmReplace();
     QString askBackupFile();
     QString restoreFrom(const QString& backupFile, const QString& databaseName,
-<<<<<<< HEAD
                         const ServiceLocation& location, bool replace);
-    QString runInProgressWindow(const QString& title, std::function<void(TIBServices&)> start,
-=======
-                        const ServiceLocation& location);
     QString runInProgressWindow(const QString& title, ServiceRunner& runner,
->>>>>>> h8
                                 std::function<QString(const QString&, const QStringList&)> conclude,
                                 std::function<bool()> succeeded, std::function<void()> stop);
     QString runScript(const QString& scriptFile, TIBDatabase& database);
