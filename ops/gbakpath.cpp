@@ -22,7 +22,7 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     };
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
-    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed)) {
+    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, command.environment)) {
         replacement.discard();
         return false;
     }
@@ -35,7 +35,8 @@ bool RestoreWithGbak(const QString& backupFile, const QString& database, const L
     const QString password = AdminPassword();
     const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
     NewDatabaseGuard guard(database);
-    if (!RunCommand(command.program, command.arguments, command.commandLine, password, log)) {
+    if (!RunCommand(command.program, command.arguments, command.commandLine, password, log,
+                    command.environment)) {
         guard.discardPartialDatabase();
         return false;
     }

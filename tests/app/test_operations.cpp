@@ -175,10 +175,10 @@ private slots:
         QStringList log = logLines(s.window);
         QVERIFY2(log.size() > 4, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.at(0), SavingWithGbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -B \"%1\" \"%2\" -USER SYSDBA -PAS ******** -Z -V")
-                .arg(database, backup));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -B \"%1\" \"%2\" -USER SYSDBA -Z -V")
+                     .arg(database, backup));
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
         QCOMPARE(log.last(), SaveEnded);
@@ -192,10 +192,10 @@ private slots:
         log = logLines(s.window);
         QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
-                .arg(backup, copy));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -V")
+                     .arg(backup, copy));
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
         QCOMPARE(log.last(), rb_restore_ended);
@@ -252,10 +252,10 @@ private slots:
         const QStringList log = logLines(s.window);
         QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
-                .arg(backup, target));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -R O \"%1\" \"%2\" -USER SYSDBA -V")
+                     .arg(backup, target));
         QCOMPARE(log.last(), rb_restore_ended);
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(versionOf(target), QStringLiteral("2024"));
