@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ops/logsink.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -79,8 +81,12 @@ public:
     void DisableWindowControls();
     void RestoreWindowControls();
 
-    // One line at the end of the log.
+    // One line, or many lines at once, at the end of the log. The log keeps the last
+    // LogMaximumLines lines. logSink() hands a tool's lines to these two.
     void AppendLog(const QString& line);
+    void AppendLogLines(const QStringList& lines);
+    LogSink logSink();
+    static constexpr int LogMaximumLines = 10000;
 
     // The path of every attachment: the text of the database field without surrounding
     // blanks, the name the operations work on.

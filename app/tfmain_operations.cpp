@@ -101,7 +101,7 @@ void TFMain::btnSauveClick() {
     const QString name = TrimmedText(databaseText);
     ibd_BASE->setDatabaseName(name);
     const QString backup = TrimmedText(backupText);
-    const auto log = [this](const QString& line) { AppendLog(line); };
+    const LogSink log = logSink();
 
     if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
         const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
@@ -184,7 +184,7 @@ void TFMain::btnRestoreClick() {
             // was restored, so nothing is reported as done.
             return;
         }
-    } else if (!RestoreWithGbak(backup, name, [this](const QString& line) { AppendLog(line); })) {
+    } else if (!RestoreWithGbak(backup, name, logSink())) {
         AppendLog(rb_errors_while_restoring);
         return;
     }

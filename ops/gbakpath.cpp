@@ -7,7 +7,7 @@
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log) {
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -17,9 +17,8 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     // lines ("creating file ...") show it under the name it will have.
     const QString shown = GbakBackupCommand(gbak, database, backupFile, user, password).commandLine;
     const QString temporary = replacement.workingPath();
-    const LogLineProc logAsNamed = [&](const QString& line) {
-        log(QString(line).replace(temporary, backupFile));
-    };
+    const LogSink logAsNamed =
+        log.mapped([&](const QString& line) { return QString(line).replace(temporary, backupFile); });
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, command.environment)) {
@@ -29,7 +28,7 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     return replacement.commit();
 }
 
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log) {
+bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();

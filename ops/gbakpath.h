@@ -10,8 +10,8 @@
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
 // complete (see BackupReplacement).
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log);
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log);
 
 // Logs "Restauration par Gbak.". A failed restore into a file on this computer leaves no
 // partial database behind (see NewDatabaseGuard).
-bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log);
+bool RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log);

@@ -47,20 +47,17 @@ public:
 
     // A log that lets events in while it takes a batch could bring the next lines here
     // before this batch is done; those wait, so the order stays the child's.
-    void flush(const LogLineProc& log) {
+    void flush(const LogSink& log) {
         if (m_flushing)
             return;
         m_flushing = true;
-        while (!m_batch.isEmpty()) {
-            const QStringList batch = std::exchange(m_batch, {});
-            for (const QString& line : batch)
-                log(line);
-        }
+        while (!m_batch.isEmpty())
+            log.lines(std::exchange(m_batch, {}));
         m_flushing = false;
     }
 
     // The last line, when the child ended without a line feed.
-    void finish(const LogLineProc& log) {
+    void finish(const LogSink& log) {
         flush(log);
         if (!m_line.isEmpty())
             log(DecodeChildText(m_line));
@@ -84,7 +81,7 @@ QString MaskPassword(const QString& commandLine, const QString& password) {
 }
 
 bool RunCommand(const QString& program, const QStringList& arguments, const QString& commandLine,
-                const QString& password, const LogLineProc& log, const QProcessEnvironment& environment,
+                const QString& password, const LogSink& log, const QProcessEnvironment& environment,
                 const StopRequest* stop, bool* stopped) {
     if (stopped)
         *stopped = false;

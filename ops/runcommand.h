@@ -1,18 +1,15 @@
 #pragma once
 
+#include "ops/logsink.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class StopRequest;
 
-// Receives one line for the log.
-using LogLineProc = std::function<void(const QString& line)>;
-
 // Runs a program (gbak) as a hidden child process and hands everything it writes, on its
-// output and error streams together, to log one line at a time while it runs. Lines end at
+// output and error streams together, to log while it runs. Lines end at
 // each line feed; a carriage return stays in its line; a last line without a line feed is
 // handed over once the child has ended.
 //
@@ -35,7 +32,7 @@ using LogLineProc = std::function<void(const QString& line)>;
 // started (only the command line is then logged), crashed, was stopped, or ended with a
 // status above 0 (after all its output has been logged).
 bool RunCommand(const QString& program, const QStringList& arguments, const QString& commandLine,
-                const QString& password, const LogLineProc& log,
+                const QString& password, const LogSink& log,
                 const QProcessEnvironment& environment = QProcessEnvironment(),
                 const StopRequest* stop = nullptr, bool* stopped = nullptr);
 
