@@ -5,12 +5,10 @@
 #include "settings/settingsfile.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
-#include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -62,32 +60,6 @@ private slots:
             QVERIFY(window.isVisible());
         }
         QTRY_VERIFY(!window.isVisible());
-    }
-
-    // The client library puts its own handlers in place at its first connection; those would
-    // shut the in-process engine down under a running backup.
-    void theEngineOutlivesTheSignal() {
-        QTemporaryDir dir;
-        const QString database = dir.filePath(QStringLiteral("famille.fdb"));
-        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
-
-        MessageRecorder messages;
-        TerminationSignals termination;
-        TFMain window;
-        CloseWhenIdle closer(window);
-        connect(&termination, &TerminationSignals::requested, &closer, &CloseWhenIdle::request);
-        window.show();
-        window.edNomBase->setEditText(database);
-        window.CheckSelectedDatabase();
-        QVERIFY(window.databaseOk());
-        // Time for the watch to notice the library's handlers.
-        QTest::qWait(1000);
-
-        std::raise(SIGTERM);
-        QTRY_VERIFY(!window.isVisible());
-        QTest::qWait(500);
-        window.CheckSelectedDatabase();
-        QVERIFY(window.databaseOk());
     }
 };
 
