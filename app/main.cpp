@@ -1,7 +1,9 @@
+#include "app/closewhenidle.h"
 #include "app/gardebaseapplication.h"
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/toolkitfrench.h"
 #include "app/i18n/translateunit.h"
+#include "app/terminationsignals.h"
 #include "app/tfmain.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
@@ -26,8 +28,16 @@ int main(int argc, char* argv[]) {
     // Read once now, so that no operation waits for the credential store.
     LoadAdminCredentials();
 
+    // The session's request to end closes the window as its close box would; a backup or a
+    // restore under way ends first.
+    TerminationSignals termination;
     TFMain mainWindow;
     mainWindow.checkAfterFirstPaint();
+    CloseWhenIdle closer(mainWindow);
+    QObject::connect(&termination, &TerminationSignals::requested, &closer, &CloseWhenIdle::request);
     mainWindow.show();
+    // Showing the window checked its database: the client library's first connection, where it
+    // puts its own handlers in place of ours.
+    termination.reclaim();
     return application.exec();
 }

@@ -45,6 +45,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 const QColor HeaderColour(Qt::white);
@@ -308,6 +310,9 @@ void TFMain::buildControls() {
     MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoInfos->setAccessibleName(QStringLiteral("Journal"));
     MemoInfos->setTabChangesFocus(true);
+    // A tool that repeats an error can write hundreds of thousands of lines: the log keeps the
+    // newest ones, so that its memory and its cost stay bounded.
+    MemoInfos->setMaximumBlockCount(LogMaximumLines);
     // The log is enabled again during an operation while the panels around it are not: it
     // keeps the colours of an enabled log, so that the progress stays readable.
     QPalette logPalette = MemoInfos->palette();
@@ -479,13 +484,30 @@ void TFMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFMain::AppendLog(const QString& line) {
-    // A carriage return kept at the end of a tool's line has nothing to show.
-    QString shown = line;
-    if (shown.endsWith(QLatin1Char('\r')))
-        shown.chop(1);
-    MemoInfos->appendPlainText(shown);
+    AppendLogLines({line});
+}
+
+void TFMain::AppendLogLines(const QStringList& lines) {
+    // Lines beyond the log's cap would be dropped again at once: only the newest are added.
+    const qsizetype first = std::max<qsizetype>(0, lines.size() - LogMaximumLines);
+    QStringList shown;
+    shown.reserve(lines.size() - first);
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        // A carriage return kept at the end of a tool's line has nothing to show.
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        shown.append(line);
+    }
+    // One insertion for the whole batch: one per line costs the log far more.
+    MemoInfos->appendPlainText(shown.join(QLatin1Char('\n')));
     // The newest line stays in sight while a tool writes, whatever the user scrolled to.
     MemoInfos->verticalScrollBar()->setValue(MemoInfos->verticalScrollBar()->maximum());
+}
+
+LogSink TFMain::logSink() {
+    return LogSink([this](const QString& line) { AppendLog(line); },
+                   [this](const QStringList& lines) { AppendLogLines(lines); });
 }
 
 QString TFMain::UIBRestoreGetDatabaseName() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ops/logsink.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -83,8 +85,12 @@ public:
     void DisableWindowControls();
     void RestoreWindowControls();
 
-    // One line at the end of the log.
+    // One line, or many lines at once, at the end of the log. The log keeps the last
+    // LogMaximumLines lines. logSink() hands a tool's lines to these two.
     void AppendLog(const QString& line);
+    void AppendLogLines(const QStringList& lines);
+    LogSink logSink();
+    static constexpr int LogMaximumLines = 10000;
 
     // At the program's start: the next show step paints the window first and checks the
     // database just after, under the busy cursor, so that the window is up at once. Later
@@ -123,6 +129,8 @@ private:
     void AddBaseToHistory();
     bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();
+    // The log of a running operation: the window's log, and the progress it reads from the lines.
+    LogSink operationLog();
     // The end of a failed operation in the log: its error line, or that the user stopped it.
     void logFailure(const QString& errorLine);
 

@@ -112,6 +112,19 @@ void TFMain::clearLogForOperation() {
     UIBRestore->setStopRequest(Operation->stopRequest());
 }
 
+LogSink TFMain::operationLog() {
+    return LogSink(
+        [this](const QString& line) {
+            AppendLog(line);
+            Operation->takeLine(line);
+        },
+        [this](const QStringList& lines) {
+            AppendLogLines(lines);
+            for (const QString& line : lines)
+                Operation->takeLine(line);
+        });
+}
+
 void TFMain::logFailure(const QString& errorLine) {
     AppendLog(Operation->stopped() ? QString::fromUtf8(operationpanel::StoppedByUser) : errorLine);
 }
@@ -136,10 +149,7 @@ void TFMain::btnSauveClick() {
     clearLogForOperation();
     OperationEnd end(*Operation);
     ibd_BASE->setDatabaseName(name);
-    const auto log = [this](const QString& line) {
-        AppendLog(line);
-        Operation->takeLine(line);
-    };
+    const LogSink log = operationLog();
     end.after = [this, name, backup](bool succeeded) {
         summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
     };
@@ -262,11 +272,7 @@ void TFMain::btnRestoreClick() {
             return;
         }
     } else {
-        const auto log = [this](const QString& line) {
-            AppendLog(line);
-            Operation->takeLine(line);
-        };
-        switch (RestoreFromThisComputer(backup, name, log, Operation->stopRequest())) {
+        switch (RestoreFromThisComputer(backup, name, operationLog(), Operation->stopRequest())) {
         case GbakRestoreResult::Restored:
             break;
         case GbakRestoreResult::TargetExists:

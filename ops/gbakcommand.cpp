@@ -2,8 +2,20 @@
 
 namespace {
 
+const QString PasswordVariable = QStringLiteral("ISC_PASSWORD");
+
 QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QProcessEnvironment passwordEnvironment(const QString& password) {
+    QProcessEnvironment environment;
+    environment.insert(PasswordVariable, password);
+    return environment;
+}
+
+QString passwordAssignment(const QString& password) {
+    return PasswordVariable + QLatin1Char('=') + password;
 }
 
 } // namespace
@@ -12,18 +24,17 @@ GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, cons
                               const QString& user, const QString& password) {
     GbakCommand command;
     command.program = gbak;
-    // gbak spells the password switch of a backup -PAS.
-    command.arguments = {
-        QStringLiteral("-B"),   database, backupFile,           QStringLiteral("-USER"), user,
-        QStringLiteral("-PAS"), password, QStringLiteral("-Z"), QStringLiteral("-V")};
-    command.commandLine = QStringList{quoted(gbak),
+    command.arguments = {QStringLiteral("-B"),    database, backupFile,
+                         QStringLiteral("-USER"), user,     QStringLiteral("-Z"),
+                         QStringLiteral("-V")};
+    command.environment = passwordEnvironment(password);
+    command.commandLine = QStringList{passwordAssignment(password),
+                                      quoted(gbak),
                                       QStringLiteral("-B"),
                                       quoted(database),
                                       quoted(backupFile),
                                       QStringLiteral("-USER"),
                                       user,
-                                      QStringLiteral("-PAS"),
-                                      password,
                                       QStringLiteral("-Z"),
                                       QStringLiteral("-V")}
                               .join(QLatin1Char(' '));
@@ -36,22 +47,16 @@ GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, c
     command.program = gbak;
     // "-C": create the database; gbak refuses when it exists, wherever it lives, so a restore
     // never replaces a database, even one that this computer cannot see.
-    command.arguments = {QStringLiteral("-C"),
-                         backupFile,
-                         database,
-                         QStringLiteral("-USER"),
-                         user,
-                         QStringLiteral("-PASS"),
-                         password,
-                         QStringLiteral("-V")};
-    command.commandLine = QStringList{quoted(gbak),
+    command.arguments = {QStringLiteral("-C"),    backupFile, database,
+                         QStringLiteral("-USER"), user,       QStringLiteral("-V")};
+    command.environment = passwordEnvironment(password);
+    command.commandLine = QStringList{passwordAssignment(password),
+                                      quoted(gbak),
                                       QStringLiteral("-C"),
                                       quoted(backupFile),
                                       quoted(database),
                                       QStringLiteral("-USER"),
                                       user,
-                                      QStringLiteral("-PASS"),
-                                      password,
                                       QStringLiteral("-V")}
                               .join(QLatin1Char(' '));
     return command;

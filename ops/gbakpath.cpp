@@ -8,7 +8,7 @@
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
                     const StopRequest* stop, const BackupCheck& check) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
@@ -19,14 +19,14 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     // lines ("creating file ...") show it under the name it will have.
     const QString shown = GbakBackupCommand(gbak, database, backupFile, user, password).commandLine;
     const QString temporary = replacement.workingPath();
-    const LogLineProc logAsNamed = [&](const QString& line) {
-        log(QString(line).replace(temporary, backupFile));
-    };
+    const LogSink logAsNamed =
+        log.mapped([&](const QString& line) { return QString(line).replace(temporary, backupFile); });
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!replacement.possible())
         return false;
-    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, stop)) {
+    if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, command.environment,
+                    stop)) {
         replacement.discard();
         return false;
     }
@@ -41,21 +41,21 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     return true;
 }
 
-GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log,
                                   const StopRequest* stop) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();
     const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
     NewDatabaseGuard guard(database);
-    QStringList output;
-    const LogLineProc logAndKeep = [&](const QString& line) {
-        output << line;
-        log(line);
-    };
-    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndKeep, stop))
+    bool refused = false;
+    const LogSink logAndWatch = log.mapped([&refused](const QString& line) {
+        refused = refused || restoretarget::isDatabaseExistsRefusal({line});
+        return line;
+    });
+    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndWatch,
+                   command.environment, stop))
         return GbakRestoreResult::Restored;
     guard.discardPartialDatabase();
-    return restoretarget::isDatabaseExistsRefusal(output) ? GbakRestoreResult::TargetExists
-                                                          : GbakRestoreResult::Failed;
+    return refused ? GbakRestoreResult::TargetExists : GbakRestoreResult::Failed;
 }

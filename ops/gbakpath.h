@@ -17,7 +17,7 @@
 // previous one; empty when it may.
 using BackupCheck = std::function<QString(const QString& newBackupFile)>;
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogLineProc& log,
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
                     const StopRequest* stop = nullptr, const BackupCheck& check = {});
 
 enum class GbakRestoreResult {
@@ -29,5 +29,5 @@ enum class GbakRestoreResult {
 // Logs "Restauration par Gbak.". gbak creates the database and refuses one that exists. A
 // failed restore into a file on this computer leaves no partial database behind (see
 // NewDatabaseGuard).
-GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogLineProc& log,
+GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log,
                                   const StopRequest* stop = nullptr);

@@ -22,7 +22,7 @@ const QString RestoringOnServer = QStringLiteral("Restauration par le service du
 const QString FallingBackToGbak =
     QStringLiteral("Le serveur ne propose pas la restauration par son service : restauration par Gbak.");
 
-void logLines(const QString& text, const LogLineProc& log) {
+void logLines(const QString& text, const LogSink& log) {
     for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
         log(line);
 }
@@ -30,7 +30,7 @@ void logLines(const QString& text, const LogLineProc& log) {
 } // namespace
 
 ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const QString& database,
-                                                const LogLineProc& log) {
+                                                const LogSink& log) {
     const ServiceLocation location = serviceLocationFor(database);
     QFile source(backupFile);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -97,7 +97,7 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
 }
 
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
-                                          const LogLineProc& log, const StopRequest* stop) {
+                                          const LogSink& log, const StopRequest* stop) {
     if (platform::databaseNameForm(database, platform::nativePathStyle()) ==
         platform::DatabaseNameForm::HostPath) {
         const ServerRestoreResult result = RestoreThroughServerService(backupFile, database, log);

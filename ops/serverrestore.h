@@ -26,11 +26,11 @@ extern QString StreamedBackupName;
 // the administrator account of the settings. Never replaces an existing database. The
 // service's lines reach log as they come.
 ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const QString& database,
-                                                const LogLineProc& log);
+                                                const LogSink& log);
 
 // The restore that runs on this computer when the database check did not succeed: through
 // the server's restore service for a host:path name when the server offers it, with gbak
 // otherwise (saying so in the log). A refusal of an existing database, by either, is left
 // for the caller to show.
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
-                                          const LogLineProc& log, const StopRequest* stop = nullptr);
+                                          const LogSink& log, const StopRequest* stop = nullptr);

@@ -209,10 +209,10 @@ private slots:
         QStringList log = logLines(s.window);
         QVERIFY2(log.size() > 4, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.at(0), SavingWithGbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -B \"%1\" \"%2\" -USER SYSDBA -PAS ******** -Z -V")
-                .arg(database, backup));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -B \"%1\" \"%2\" -USER SYSDBA -Z -V")
+                     .arg(database, backup));
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
         QCOMPARE(log.last(), SaveEnded);
@@ -233,10 +233,10 @@ private slots:
                  QStringLiteral(
                      "Le serveur ne propose pas la restauration par son service : restauration par Gbak."));
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
-                .arg(backup, copy));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -V")
+                     .arg(backup, copy));
         for (const QString& line : log.mid(2, log.size() - 3))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
         QCOMPARE(log.last(), rb_restore_ended);
@@ -296,10 +296,10 @@ private slots:
         const QStringList log = logLines(s.window);
         QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.at(0), rb_restoring_with_gbak);
-        QCOMPARE(
-            log.at(1),
-            QStringLiteral("Exécution commande: \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -PASS ******** -V")
-                .arg(backup, target));
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -V")
+                     .arg(backup, target));
         QCOMPARE(log.last(), rb_restore_ended);
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(versionOf(target), QStringLiteral("2024"));

@@ -33,10 +33,11 @@ private slots:
                               QStringLiteral("vortexpin"));
         QCOMPARE(command.program, QStringLiteral("/usr/bin/gbak"));
         QCOMPARE(command.arguments, (QStringList{"-B", "serveur:/data/f.fdb", "/home/u/sauvegardes/f.fbk",
-                                                 "-USER", "SYSDBA", "-PAS", "vortexpin", "-Z", "-V"}));
+                                                 "-USER", "SYSDBA", "-Z", "-V"}));
+        QCOMPARE(command.environment.value(QStringLiteral("ISC_PASSWORD")), QStringLiteral("vortexpin"));
         QCOMPARE(command.commandLine,
-                 QStringLiteral("\"/usr/bin/gbak\" -B \"serveur:/data/f.fdb\" "
-                                "\"/home/u/sauvegardes/f.fbk\" -USER SYSDBA -PAS vortexpin -Z -V"));
+                 QStringLiteral("ISC_PASSWORD=vortexpin \"/usr/bin/gbak\" -B \"serveur:/data/f.fdb\" "
+                                "\"/home/u/sauvegardes/f.fbk\" -USER SYSDBA -Z -V"));
     }
 
     void restoreCommand() {
@@ -44,11 +45,13 @@ private slots:
             QStringLiteral("gbak"), QStringLiteral("/home/u/f.fbk"),
             QStringLiteral("/home/u/nouvelle base.fdb"), QStringLiteral("ADMIN"), QStringLiteral("secret"));
         // Create mode: gbak refuses a database that exists instead of replacing it.
-        QCOMPARE(command.arguments, (QStringList{"-C", "/home/u/f.fbk", "/home/u/nouvelle base.fdb", "-USER",
-                                                 "ADMIN", "-PASS", "secret", "-V"}));
-        QCOMPARE(command.commandLine,
-                 QStringLiteral("\"gbak\" -C \"/home/u/f.fbk\" \"/home/u/nouvelle base.fdb\" "
-                                "-USER ADMIN -PASS secret -V"));
+        QCOMPARE(command.arguments,
+                 (QStringList{"-C", "/home/u/f.fbk", "/home/u/nouvelle base.fdb", "-USER", "ADMIN", "-V"}));
+        QCOMPARE(command.environment.value(QStringLiteral("ISC_PASSWORD")), QStringLiteral("secret"));
+        QCOMPARE(
+            command.commandLine,
+            QStringLiteral("ISC_PASSWORD=secret \"gbak\" -C \"/home/u/f.fbk\" \"/home/u/nouvelle base.fdb\" "
+                           "-USER ADMIN -V"));
     }
 
     void trimmedText_data() {
