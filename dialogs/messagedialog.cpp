@@ -1,6 +1,7 @@
 #include "dialogs/messagedialog.h"
 
 #include "dialogs/normalpointer.h"
+#include "dialogs/working.h"
 
 MessageDialogProc MessageDialogHandler;
 
@@ -8,6 +9,9 @@ DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons 
                            TextStyle style) {
     if (!MessageDialogHandler)
         return DialogResult::None;
+    // The working window goes first, and its busy pointer with it, as the message window does:
+    // otherwise it would take back the normal pointer shown for the message.
+    HideWorking();
     const NormalPointer pointer;
     return MessageDialogHandler(text, kind, buttons, owner, style);
 }

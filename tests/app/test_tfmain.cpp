@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -913,6 +914,45 @@ private slots:
             QCOMPARE(messages.count(), 2); // the confirmation, then the folder's error
             QVERIFY(!duringService);
         }
+        QVERIFY(!QGuiApplication::overrideCursor());
+        window.hide();
+    }
+
+    // The local database support's own question, asked in the middle of a restore, shows the
+    // normal pointer too.
+    void restoreQuestionShowsTheNormalPointer() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("famille.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(name), QString());
+        const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
+        QCOMPARE(fixtures::gbakBackup(name, backup), QString());
+        storeDatabaseField(name);
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(window.databaseOk() && window.adminRights());
+        // A new name typed without choosing it: the restore goes the way of the last check.
+        window.edNomBase->setEditText(dir.filePath(QStringLiteral("copie.fdb")));
+        window.edNomSauv->setFileName(backup);
+
+        std::optional<Qt::CursorShape> duringQuestion;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&duringQuestion] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || duringQuestion)
+                return;
+            const QCursor* pointer = QGuiApplication::overrideCursor();
+            duringQuestion = pointer ? pointer->shape() : Qt::ArrowCursor;
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Cancel)->click(); });
+        });
+        watch.start(5);
+        messages.clear();
+        messages.answer(DialogResult::Yes);
+        window.btnRestore->click();
+        watch.stop();
+
+        QCOMPARE(duringQuestion, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copie.fdb"))));
         QVERIFY(!QGuiApplication::overrideCursor());
         window.hide();
     }
