@@ -637,11 +637,11 @@ void TestLocalDb::restoreIntoTheNamedTargetNeverReplacesIt() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
     ModalWatcher watcher(main.support);
-    watcher.answer(QMessageBox::Ok);
+    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
-    QCOMPARE(watcher.boxes.size(), 2);
-    QCOMPARE(watcher.boxes[1].text, restoretarget::databaseExistsMessage(target));
+    QCOMPARE(watcher.boxes().size(), 2);
+    QCOMPARE(watcher.boxes()[1].text, restoretarget::databaseExistsMessage(target));
     for (const auto& progress : watcher.progress)
         QCOMPARE(progress.result, int(QDialog::Rejected));
     QCOMPARE(valueIn(target, QStringLiteral("select count(*) from INDIVIDU")), QStringLiteral("3"));
