@@ -310,6 +310,10 @@ void TFMain::buildControls() {
     MemoInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoInfos->setAccessibleName(QStringLiteral("Journal"));
     MemoInfos->setTabChangesFocus(true);
+    // The program writes the log, the user reads, selects and copies it. Being read only, it is
+    // not kept in the settings file: it is cleared at every start anyway.
+    MemoInfos->setReadOnly(true);
+    MemoInfos->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A tool that repeats an error can write hundreds of thousands of lines: the log keeps the
     // newest ones, so that its memory and its cost stay bounded.
     MemoInfos->setMaximumBlockCount(LogMaximumLines);

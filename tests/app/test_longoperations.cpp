@@ -162,17 +162,18 @@ private slots:
         (backup ? s.window.btnSauve : s.window.btnRestore)->click();
 
         QVERIFY(stopAsked);
-        QCOMPARE(s.messages.count(), 2); // the operation's confirmation, then the stop's
+        // The operation's confirmation (and the component's own for a restore by the service),
+        // then the stop's.
+        QCOMPARE(s.messages.count(), backup || byGbak ? 2 : 3);
         QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
         QCOMPARE(lastLogLine(s.window), StoppedByUser);
         QVERIFY(!s.window.busy());
         QVERIFY(s.window.btnSauve->isEnabled());
         QVERIFY(!s.window.Operation->stopButton()->isEnabled());
-        // A stop is no error: only the service restore's own question was asked.
-        QStringList expectedBoxes;
+        // A stop is no error: no other message, and no box of the toolkit.
         if (!backup && !byGbak)
-            expectedBoxes << QString::fromUtf8(localdbtexts::ReplaceDatabase);
-        QCOMPARE(s.boxes.texts, expectedBoxes);
+            QCOMPARE(s.messages.messages().at(1).text, QString::fromUtf8(localdbtexts::ReplaceDatabase));
+        QCOMPARE(s.boxes.texts, QStringList());
         if (backup) {
             QCOMPARE(readFile(backupFile), previousBackup);
             QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});

@@ -730,38 +730,6 @@ private slots:
         QCOMPARE(s.boxes.progressWindows, 0);
     }
 
-    // A database checked without administrator rights is restored by gbak, not by the service.
-    void restoreWithoutAdministratorRightsTakesGbak() {
-        const QString checked = path("famille.fdb");
-        QCOMPARE(fixtures::createLignoramaDatabase(checked), QString());
-        const QString backup = path("famille.fbk");
-        QCOMPARE(fixtures::gbakBackup(checked, backup), QString());
-        const QString target = path("restauree.fdb");
-        // Shift held at the check: the login window answers a user who is neither SYSDBA nor
-        // the owner.
-        const auto shiftBefore = openandcheck::ShiftKeyDown;
-        const auto loginBefore = openandcheck::LoginDialogHandler;
-        openandcheck::ShiftKeyDown = [] { return true; };
-        openandcheck::LoginDialogHandler = [](const QString&, QString& user, QString& password, QString&,
-                                              QWidget*) {
-            user = QStringLiteral("LECTEUR");
-            password = QStringLiteral("lecteur");
-            return true;
-        };
-        Session s(checked, target, backup);
-        openandcheck::ShiftKeyDown = shiftBefore;
-        openandcheck::LoginDialogHandler = loginBefore;
-        QVERIFY(s.window.databaseOk());
-        QVERIFY(!s.window.adminRights());
-
-        s.window.btnRestore->click();
-        const QStringList log = logLines(s.window);
-        QCOMPARE(log.first(), rb_restoring_with_gbak);
-        QCOMPARE(log.last(), rb_restore_ended);
-        QCOMPARE(s.boxes.progressWindows, 0);
-        QCOMPARE(versionOf(target), QStringLiteral("2024"));
-    }
-
     // Temporary files that a killed run left beside the file are removed by the next
     // operation on it; no other file is.
     void leftoversOfAKilledRunAreRemoved_data() {

@@ -7,6 +7,7 @@
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
+#include "ops/localdb/localdbtexts.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -670,6 +671,26 @@ private slots:
         window.hide();
     }
 
+    // The log takes no typing, pasting or deleting, and can still be selected and copied.
+    void logIsReadOnly() {
+        MessageRecorder messages;
+        TFMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString before = window.MemoInfos->toPlainText();
+        QVERIFY(!before.isEmpty());
+        window.MemoInfos->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("colle"));
+        QTest::keyClicks(window.MemoInfos, QStringLiteral("tape"));
+        QTest::keyClick(window.MemoInfos, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window.MemoInfos, Qt::Key_Backspace);
+        QCOMPARE(window.MemoInfos->toPlainText(), before);
+        QTest::keyClick(window.MemoInfos, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.MemoInfos, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), before);
+        window.hide();
+    }
+
     // Alt and the underlined letter press the button (the operations refuse the empty fields).
     void buttonShortcuts_data() {
         QTest::addColumn<QString>("button");
@@ -887,6 +908,7 @@ private slots:
         ToolkitBoxAnswerer boxes;
         TFMain window;
         window.show();
+        window.cbVerifierSauvegarde->setChecked(false); // the log holds the backup's lines only
         window.edNomSauv->setFileName(backup);
 
         std::optional<Qt::CursorShape> duringService;
@@ -935,23 +957,15 @@ private slots:
         window.edNomBase->setEditText(dir.filePath(QStringLiteral("copie.fdb")));
         window.edNomSauv->setFileName(backup);
 
-        std::optional<Qt::CursorShape> duringQuestion;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&duringQuestion] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || duringQuestion)
-                return;
-            const QCursor* pointer = QGuiApplication::overrideCursor();
-            duringQuestion = pointer ? pointer->shape() : Qt::ArrowCursor;
-            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Cancel)->click(); });
-        });
-        watch.start(5);
+        // The window's confirmation, then the component's own, answered Cancel.
         messages.clear();
         messages.answer(DialogResult::Yes);
+        messages.answer(DialogResult::Cancel);
         window.btnRestore->click();
-        watch.stop();
 
-        QCOMPARE(duringQuestion, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.last().text, QString::fromUtf8(localdbtexts::ReplaceDatabase));
+        QCOMPARE(messages.last().pointer, Qt::ArrowCursor);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copie.fdb"))));
         QVERIFY(!QGuiApplication::overrideCursor());
         window.hide();
@@ -980,6 +994,7 @@ private slots:
         ToolkitBoxAnswerer boxes;
         TFMain window;
         window.show();
+        window.cbVerifierSauvegarde->setChecked(false); // the log holds the backup's lines only
         window.edNomBase->setEditText(before + name + after);
         QCOMPARE(window.edNomBase->currentText(), before + name + after);
         window.edNomSauv->setFileName(backup);

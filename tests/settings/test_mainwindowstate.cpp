@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(file.keyNames("FMain"),
                  QStringList({"Screen.Height", "Screen.Width", "FMain.WindowState", "FMain.Top", "FMain.Left",
                               "FMain.Width", "FMain.Height", "cbFichierLocal", "cbVerifierSauvegarde",
-                              "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv", "MemoInfos"}));
+                              "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv"}));
         QCOMPARE(file.keyNames("edNomBase"), QStringList({"L1", "L2", "Count"}));
 
         QCOMPARE(file.readString("FMain", "FMain.WindowState", QString()), "0");
@@ -131,8 +131,6 @@ private slots:
         QCOMPARE(file.readString("FMain", "edNomBase.Text", QString()), familleDb);
         QCOMPARE(file.readString("FMain", "edNomBase.ItemIndex", QString()), "-1");
         QCOMPARE(file.readString("FMain", "edNomSauv", QString()), "/nulle/part/backup/Famille.FBK");
-        QCOMPARE(file.readString("FMain", "MemoInfos", QString()),
-                 "Connexion à la base de données impossible.");
         QCOMPARE(file.readString("edNomBase", "L2", QString()), autreDb);
     }
 
@@ -185,13 +183,15 @@ private slots:
         QCOMPARE(reopened.databaseText, familleDb); // from the registry: no stored value
     }
 
-    void logIsStoredOnOneLineAndClearedAtStart() {
+    // The log is read only: it is not kept, and a value stored by an earlier version goes.
+    void logIsNotStoredAndClearedAtStart() {
+        writeSettings("[FMain]\r\nMemoInfos=Sauvegarde par Gbak.\r\n");
         run([](TFMain& window) {
             window.MemoInfos->setPlainText(
                 QStringLiteral("Sauvegarde par Gbak.\ngbak: une ligne\nSauvegarde terminée."));
         });
-        QCOMPARE(SettingsFile(settingsPath()).readString("FMain", "MemoInfos", QString()),
-                 "Sauvegarde par Gbak.\ngbak: une ligne\nSauvegarde terminée.");
+        QCOMPARE(SettingsFile(settingsPath()).readString("FMain", "MemoInfos", QStringLiteral("absent")),
+                 "absent");
         QString logAfterStart;
         run([&](TFMain& window) { logAfterStart = window.MemoInfos->toPlainText(); });
         QCOMPARE(logAfterStart, "Connexion à la base de données impossible.");
