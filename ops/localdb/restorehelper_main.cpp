@@ -12,6 +12,20 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The engine's own teardown at the end of a process that ran a service can crash (seen with
+// fbsvcmgr as well), which the window would take for a failed restore: once everything is
+// written, the helper ends at once with its status, skipping that teardown.
+[[noreturn]] void endWith(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     EnsureStandardInputIsNull();
@@ -40,7 +54,8 @@ int main(int argc, char* argv[]) {
     } catch (const EIBError& error) {
         err << error.Message();
         err.flush();
-        return 1;
+        endWith(1);
     }
-    return 0;
+    out.flush();
+    endWith(0);
 }
