@@ -462,6 +462,10 @@ void TFMain::showEvent(QShowEvent* event) {
         windowHandle()->installEventFilter(this);
         return;
     }
+    checkShownDatabase();
+}
+
+void TFMain::checkShownDatabase() {
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());
@@ -474,7 +478,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         m_checkWaitsForPaint = false;
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            CheckSelectedDatabase();
+            checkShownDatabase();
             SetScreenCursor(m_cursorBeforeCheck);
         });
     }

@@ -120,6 +120,8 @@ private:
 
     void buildControls();
     void readLignoramaRegistry();
+    // The show step's check of the database, with the first run's hint when none is known.
+    void checkShownDatabase();
     QFileDialog* newOpenDialog(const QString& folder);
     QWidget* addControl(QWidget* control, const char* name);
     void showError(const QString& text);

@@ -413,28 +413,37 @@ private slots:
         QTest::addColumn<QStringList>("nomBase");     // empty: no Settings key
         QTest::addColumn<QString>("storedField");     // null: nothing in the settings
         QTest::addColumn<bool>("explained");
+        QTest::addColumn<bool>("atStart"); // as the program shows it: checked after the first paint
 
-        QTest::newRow("nothing known") << QString() << QStringList() << QString() << true;
-        QTest::newRow("key without the value") << "" << QStringList() << QString() << true;
-        QTest::newRow("blanks in the settings") << QString() << QStringList() << "  " << true;
-        QTest::newRow("Lignorama's database") << "serveur:/data/x.fdb" << QStringList() << QString() << false;
+        QTest::newRow("nothing known") << QString() << QStringList() << QString() << true << false;
+        QTest::newRow("nothing known, at start") << QString() << QStringList() << QString() << true << true;
+        QTest::newRow("key without the value") << "" << QStringList() << QString() << true << false;
+        QTest::newRow("blanks in the settings") << QString() << QStringList() << "  " << true << false;
+        QTest::newRow("Lignorama's database")
+            << "serveur:/data/x.fdb" << QStringList() << QString() << false << false;
+        QTest::newRow("Lignorama's database, at start")
+            << "serveur:/data/x.fdb" << QStringList() << QString() << false << true;
         QTest::newRow("Lignorama's history only")
-            << QString() << QStringList{"serveur:/data/x.fdb"} << QString() << false;
+            << QString() << QStringList{"serveur:/data/x.fdb"} << QString() << false << false;
         QTest::newRow("database of an earlier run")
-            << QString() << QStringList() << "serveur:/data/x.fdb" << false;
+            << QString() << QStringList() << "serveur:/data/x.fdb" << false << false;
     }
     void firstRunExplainsItself() {
         QFETCH(QString, pathFileNameBdd);
         QFETCH(QStringList, nomBase);
         QFETCH(QString, storedField);
         QFETCH(bool, explained);
+        QFETCH(bool, atStart);
 
         m_home.writeRegistry(lignoramaKeys(pathFileNameBdd, nomBase));
         if (!storedField.isNull())
             storeDatabaseField(storedField);
         MessageRecorder messages;
         TFMain window;
+        if (atStart)
+            window.checkAfterFirstPaint();
         window.show();
+        QTRY_VERIFY(!logLines(window).isEmpty());
         QStringList expected{u_restorestrings::rb_cannot_connect};
         if (explained)
             expected += FirstRunHint().split(QLatin1Char('\n'));
