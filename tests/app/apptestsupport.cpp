@@ -1,5 +1,13 @@
 #include "tests/app/apptestsupport.h"
 
+#include <QComboBox>
+
+#include <QCheckBox>
+
+#include "driver/ibdatabase.h"
+
+#include "app/filenameedit.h"
+
 #include "dbaccess/openandcheck.h"
 #include "driver/standardinput.h"
 #include "settings/admincredentials.h"
@@ -78,4 +86,25 @@ void ToolkitBoxAnswerer::poll() {
     } else if (modal->inherits("ServiceProgressWindow")) {
         ++progressWindows;
     }
+}
+
+void storeDatabaseField(const QString& name) {
+    OpenUserSettings();
+    WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), name);
+    WriteSettingInteger(QStringLiteral("FMain"), QStringLiteral("edNomBase.ItemIndex"), -1);
+}
+
+WindowSession::WindowSession(const QString& checkedDatabase, const QString& databaseText,
+                             const QString& backupText, bool verifyBackups) {
+    storeDatabaseField(checkedDatabase);
+    window.show();
+    window.edNomBase->setEditText(databaseText);
+    window.edNomSauv->setFileName(backupText);
+    window.cbVerifierSauvegarde->setChecked(verifyBackups);
+    messages.clear();
+}
+
+WindowSession::~WindowSession() {
+    window.hide();
+    window.ibd_BASE->Close();
 }

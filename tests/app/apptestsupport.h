@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/tfmain.h"
+#include "tests/support/messagerecorder.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -63,3 +66,18 @@ private:
     }
 
 void PrepareApplicationForTests();
+
+// The database field as a previous run left it in the settings file: the show step restores
+// it before it checks the database.
+void storeDatabaseField(const QString& name);
+
+// The window as a user finds it: shown, its database checked, the two fields filled.
+// Messages are answered with Yes, the toolkit's boxes as ToolkitBoxAnswerer does.
+struct WindowSession {
+    WindowSession(const QString& checkedDatabase, const QString& databaseText, const QString& backupText,
+                  bool verifyBackups = true);
+    ~WindowSession();
+    MessageRecorder messages;
+    ToolkitBoxAnswerer boxes;
+    TFMain window;
+};

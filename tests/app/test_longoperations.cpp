@@ -64,28 +64,7 @@ QString makeLargeDatabase(const QString& name, const QString& password) {
     return output.contains(QLatin1String("error"), Qt::CaseInsensitive) ? output : QString();
 }
 
-void storeDatabaseField(const QString& name) {
-    OpenUserSettings();
-    WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), name);
-    WriteSettingInteger(QStringLiteral("FMain"), QStringLiteral("edNomBase.ItemIndex"), -1);
-}
-
-struct Session {
-    Session(const QString& checkedDatabase, const QString& databaseText, const QString& backupText) {
-        storeDatabaseField(checkedDatabase);
-        window.show();
-        window.edNomBase->setEditText(databaseText);
-        window.edNomSauv->setFileName(backupText);
-        messages.clear();
-    }
-    ~Session() {
-        window.hide();
-        window.ibd_BASE->Close();
-    }
-    MessageRecorder messages; // answers the confirmations with Yes
-    ToolkitBoxAnswerer boxes;
-    TFMain window;
-};
+using Session = WindowSession;
 
 QString lastLogLine(const TFMain& window) {
     return window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);

@@ -83,31 +83,10 @@ QStringList items(const QComboBox* combo) {
     return list;
 }
 
-// The database field as the previous run left it: the show step checks that database.
-void storeDatabaseField(const QString& name) {
-    OpenUserSettings();
-    WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), name);
-    WriteSettingInteger(QStringLiteral("FMain"), QStringLiteral("edNomBase.ItemIndex"), -1);
-}
-
-// The window as a user finds it: shown, its database checked, the two fields filled.
-struct Session {
-    Session(const QString& checkedDatabase, const QString& databaseText, const QString& backupText) {
-        storeDatabaseField(checkedDatabase);
-        window.show();
-        window.edNomBase->setEditText(databaseText);
-        window.edNomSauv->setFileName(backupText);
-        // These tests read the operations' own lines; the test restore after a backup has its own.
-        window.cbVerifierSauvegarde->setChecked(false);
-        messages.clear();
-    }
-    ~Session() {
-        window.hide();
-        window.ibd_BASE->Close();
-    }
-    MessageRecorder messages;
-    ToolkitBoxAnswerer boxes;
-    TFMain window;
+// These tests read the operations' own lines; the test restore after a backup has its own.
+struct Session : WindowSession {
+    Session(const QString& checkedDatabase, const QString& databaseText, const QString& backupText)
+        : WindowSession(checkedDatabase, databaseText, backupText, false) {}
 };
 
 // gbak's verbose lines, and the version lines that -Z adds (indented).

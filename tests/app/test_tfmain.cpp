@@ -71,14 +71,6 @@ QString lignoramaKeys(const QString& pathFileNameBdd, const QStringList& nomBase
     return text;
 }
 
-// The database field as a previous run left it in the settings file: the show step restores
-// it before it checks the database.
-void storeDatabaseField(const QString& name) {
-    OpenUserSettings();
-    WriteSettingString(QStringLiteral("FMain"), QStringLiteral("edNomBase.Text"), name);
-    WriteSettingInteger(QStringLiteral("FMain"), QStringLiteral("edNomBase.ItemIndex"), -1);
-}
-
 QStringList items(const QComboBox* combo) {
     QStringList list;
     for (int i = 0; i < combo->count(); ++i)
