@@ -1,10 +1,12 @@
 #include "app/tfmain.h"
 
+#include "app/backupnamefollower.h"
 #include "app/choicecombo.h"
 #include "app/clickablepicture.h"
 #include "app/filenameedit.h"
 #include "app/firstrun.h"
 #include "app/frenchfilelist.h"
+#include "app/lastbackuplabel.h"
 #include "app/picture.h"
 #include "app/screencursor.h"
 #include "app/versionsupport.h"
@@ -280,6 +282,16 @@ void TFMain::buildControls() {
     backupRow->addWidget(edNomSauv, 1);
     mainLayout->addWidget(Panel2);
 
+    // Under the backup field, in its column: when that backup was written.
+    lbDerniereSauvegarde = new TLastBackupLabel(edNomSauv->lineEdit(), this);
+    lbDerniereSauvegarde->setObjectName(QStringLiteral("lbDerniereSauvegarde"));
+    auto* lastBackupRow = new QHBoxLayout;
+    lastBackupRow->setContentsMargins(6 + LabelWidth + RowSpacing, 0, 6, 0);
+    lastBackupRow->addWidget(lbDerniereSauvegarde, 1);
+    mainLayout->addLayout(lastBackupRow);
+    connect(edNomSauv, &TFileNameEdit::fileNameChanged, lbDerniereSauvegarde, &TLastBackupLabel::showFor);
+    connect(edNomBase, &QComboBox::editTextChanged, lbDerniereSauvegarde, &TLastBackupLabel::refresh);
+
     auto* localFileRow = new QHBoxLayout;
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
@@ -443,6 +455,7 @@ void TFMain::readLignoramaRegistry() {
     const QString backup = platform::backupNameFor(edNomBase->currentText(), nativeStyle());
     if (!backup.isEmpty())
         edNomSauv->setFileName(backup);
+    m_followedDatabase = edNomBase->currentText();
 }
 
 void TFMain::showEvent(QShowEvent* event) {
@@ -451,6 +464,8 @@ void TFMain::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     UIBRestore->setEmptyDBArchive(QStringLiteral("Lignorama-updated.fdb"));
+    // The field values restored from the settings file: the backup name belongs to this database.
+    m_followedDatabase = edNomBase->currentText();
     MemoInfos->clear();
     if (m_checkAfterFirstPaint && windowHandle()) {
         // Opening the database loads the client library and starts the engine: the window is
@@ -543,7 +558,17 @@ void TFMain::CheckSelectedDatabase() {
 }
 
 void TFMain::edNomBaseCloseUp() {
+    followChosenDatabase();
     CheckSelectedDatabase();
+}
+
+void TFMain::followChosenDatabase() {
+    const QString chosen = edNomBase->currentText();
+    const QString backup =
+        followedBackupName(m_followedDatabase, chosen, edNomSauv->fileName(), nativeStyle());
+    if (backup != edNomSauv->fileName())
+        edNomSauv->setFileName(backup);
+    m_followedDatabase = chosen;
 }
 
 // The database selection dialog. A new one for each selection starts without a file name
@@ -583,6 +608,7 @@ void TFMain::btnSelectBaseClick() {
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     edNomBase->setEditText(QDir::toNativeSeparators(OpenDialog->selectedFiles().first()));
+    followChosenDatabase();
     CheckSelectedDatabase();
 }
 

@@ -19,6 +19,7 @@ class QPushButton;
 class QToolButton;
 class TClickablePicture;
 class TFileNameEdit;
+class TLastBackupLabel;
 class TPicture;
 class TIBDatabase;
 class TIBLocalDBSupport;
@@ -48,6 +49,8 @@ public:
     QWidget* Panel2;
     QLabel* Label1;
     TFileNameEdit* edNomSauv;
+    // When the backup file was written, under the backup field.
+    TLastBackupLabel* lbDerniereSauvegarde;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
     QWidget* Panel3;
@@ -122,12 +125,17 @@ private:
     void readLignoramaRegistry();
     // The show step's check of the database, with the first run's hint when none is known.
     void checkShownDatabase();
+    // A database was chosen: the backup field follows it unless the user named the backup.
+    void followChosenDatabase();
     QFileDialog* newOpenDialog(const QString& folder);
     QWidget* addControl(QWidget* control, const char* name);
     void showError(const QString& text);
     bool confirm(const QString& text);
     // Both operations refuse, with their message, a field left empty (as typed).
     bool bothFieldsFilled(const QString& databaseText, const QString& backupText);
+    // The refusal of a restore onto a database of this computer that exists, with the choice to
+    // move it aside and restore: true when the user takes it.
+    bool chooseSetAside(const QString& databaseText);
     void AddBaseToHistory();
     bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();
@@ -148,6 +156,9 @@ private:
 
     // Every control of the window in creation order: what the lock walks through.
     QList<QWidget*> m_controls;
+
+    // The database the backup field's proposed name was made for.
+    QString m_followedDatabase;
 
     bool m_checkAfterFirstPaint = false;
     // The check of the show step waits for the window's first paint.

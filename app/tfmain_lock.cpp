@@ -2,6 +2,7 @@
 // the hourglass shows and the window refuses to close.
 #include "app/tfmain.h"
 
+#include "app/lastbackuplabel.h"
 #include "app/screencursor.h"
 
 #include <QCoreApplication>
@@ -45,4 +46,6 @@ OperationLock::OperationLock(TFMain& window) : m_window(window) {
 OperationLock::~OperationLock() {
     m_window.FBusy = false;
     m_window.RestoreWindowControls();
+    // The operation may have written the backup file.
+    m_window.lbDerniereSauvegarde->refresh();
 }

@@ -7,6 +7,7 @@
 #include "app/operationpanel.h"
 #include "app/operationsummary.h"
 #include "dbaccess/openandcheck.h"
+#include "dialogs/buttoncaption.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/formatargs.h"
 #include "dialogs/messagedialog.h"
@@ -16,6 +17,7 @@
 #include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
+#include "ops/localdb/asiderestore.h"
 #include "ops/localdb/backupheader.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
@@ -27,11 +29,13 @@
 #include "settings/adminsettingsdialog.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
 #include <exception>
+#include <optional>
 
 using namespace u_restorestrings;
 
@@ -69,6 +73,37 @@ QString backupFolderFor(const QString& backup) {
     const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
     return folder.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : folder;
 }
+
+// Gives the old database its name back; the log line that says so, or where it stays.
+QString putBackLine(DatabaseSetAside& aside) {
+    const QString problem = aside.putBack();
+    return problem.isEmpty() ? FormatArgs(rb_old_database_put_back, {aside.database()})
+                             : QString(problem).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+// The end of a restore that moved the old database aside: kept aside after a success, given
+// its name back otherwise; the log says which.
+class PutBackUnlessRestored {
+public:
+    PutBackUnlessRestored(TFMain& window, std::optional<DatabaseSetAside>& aside, const OperationEnd& end)
+        : m_window(window), m_aside(aside), m_end(end) {}
+    ~PutBackUnlessRestored() {
+        if (!m_aside || !m_aside->isAside())
+            return;
+        if (m_end.succeeded) {
+            m_aside->keep();
+            return;
+        }
+        m_window.AppendLog(putBackLine(*m_aside));
+    }
+    PutBackUnlessRestored(const PutBackUnlessRestored&) = delete;
+    PutBackUnlessRestored& operator=(const PutBackUnlessRestored&) = delete;
+
+private:
+    TFMain& m_window;
+    std::optional<DatabaseSetAside>& m_aside;
+    const OperationEnd& m_end;
+};
 
 } // namespace
 
@@ -207,6 +242,12 @@ void TFMain::btnSauveClick() {
     verification.logSuccess();
 }
 
+bool TFMain::chooseSetAside(const QString& databaseText) {
+    const ButtonCaption setAside(Yes, rb_set_aside_and_restore);
+    return MessageDialog(restoretarget::databaseExistsMessage(databaseText), MessageKind::Error,
+                         buttons({Yes, Cancel}), this, BoldText) == DialogResult::Yes;
+}
+
 void TFMain::btnRestoreClick() {
     const QString databaseText = edNomBase->currentText();
     const QString backupText = edNomSauv->fileName();
@@ -216,17 +257,30 @@ void TFMain::btnRestoreClick() {
         showError(FormatArgs(rb_database_to_restore_must_be_in_you_home, {databaseText}) + rb_keep_you_data);
         return;
     }
-    // The restore works on the name without its surrounding blanks: that one must not exist
-    // either.
-    if (fileExists(databaseText) || fileExists(TrimmedText(databaseText))) {
-        showError(restoretarget::databaseExistsMessage(databaseText));
-        return;
-    }
     const QString backup = TrimmedText(backupText);
     const QString name = TrimmedText(databaseText);
+    // The restore works on the name without its surrounding blanks: that one must not exist
+    // either, unless the user has it moved aside (a file of this computer only).
+    bool setAside = false;
+    if (fileExists(databaseText) || fileExists(name)) {
+        if (!platform::isLocalDatabasePath(name, platform::nativePathStyle()) || !fileExists(name)) {
+            showError(restoretarget::databaseExistsMessage(databaseText));
+            return;
+        }
+        if (!chooseSetAside(databaseText))
+            return;
+        setAside = true;
+    }
     if (const QString refusal = operationchecks::restoreRefusal(backup, name); !refusal.isEmpty()) {
         showError(refusal);
         return;
+    }
+    // Said before the confirmation: a database in use stays as it is.
+    if (setAside) {
+        if (const QString inUse = restoretarget::inUseReason(name, ibd_BASE->Params()); !inUse.isEmpty()) {
+            showError(inUse);
+            return;
+        }
     }
     if (!confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
         return;
@@ -240,16 +294,30 @@ void TFMain::btnRestoreClick() {
     ibd_BASE->setDatabaseName(name);
     UIBRestore->setDatabaseName(name);
     restoretarget::removeLeftoversBeside(name);
+    std::optional<DatabaseSetAside> aside;
+    if (setAside && fileExists(name)) {
+        aside.emplace(name, ibd_BASE->Params(), QDateTime::currentDateTime());
+        if (!aside->isAside()) {
+            showError(aside->problem());
+            AppendLog(rb_restore_not_made);
+            return;
+        }
+        AppendLog(FormatArgs(rb_old_database_set_aside, {aside->keptName()}));
+    }
     // The file may have appeared while the confirmation was open.
     if (fileExists(name)) {
         showError(restoretarget::databaseExistsMessage(databaseText));
         AppendLog(rb_restore_not_made);
+        if (aside)
+            AppendLog(putBackLine(*aside));
         return;
     }
     OperationEnd end(*Operation);
     end.after = [this, name, backup](bool succeeded) {
         summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded);
     };
+    // Whatever way the restore ends without success, the old database gets its name back.
+    const PutBackUnlessRestored putBack(*this, aside, end);
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives

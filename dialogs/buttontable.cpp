@@ -1,5 +1,6 @@
 #include "dialogs/buttontable.h"
 
+#include "dialogs/buttoncaption.h"
 #include "dialogs/unite_messages.h"
 
 #include <array>
@@ -21,7 +22,8 @@ QList<MessageButtonInfo> MessageButtonsInCreationOrder(DialogButtons set) {
     QList<MessageButtonInfo> chosen;
     for (const MessageButtonInfo& info : table)
         if (set & buttons({info.button}))
-            chosen.append(info);
+            chosen.append(
+                {info.button, ButtonCaption::of(info.button, info.caption), info.result, info.glyph});
     return chosen;
 }
 

@@ -83,5 +83,9 @@ const QString rb_file_holds_backup_of_database =
 const QString rb_file_is_not_a_backup =
     QStringLiteral("Attention : ce fichier n'est pas une sauvegarde de base de données.");
 const QString rb_restore_not_made = QStringLiteral("La restauration n'a pas été effectuée.");
+const QString rb_set_aside_and_restore = QStringLiteral("Mettre l'ancienne de côté et restaurer");
+const QString rb_old_database_set_aside =
+    QStringLiteral("L'ancienne base de données est gardée sous le nom @ARG");
+const QString rb_old_database_put_back = QStringLiteral("L'ancienne base de données a repris son nom : @ARG");
 
 } // namespace u_restorestrings

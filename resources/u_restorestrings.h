@@ -34,6 +34,9 @@ extern const QString rb_backup_not_complete;
 extern const QString rb_file_holds_backup_of_database;
 extern const QString rb_file_is_not_a_backup;
 extern const QString rb_restore_not_made;
+extern const QString rb_set_aside_and_restore;
+extern const QString rb_old_database_set_aside;
+extern const QString rb_old_database_put_back;
 
 } // namespace u_restorestrings
 

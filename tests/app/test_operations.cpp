@@ -370,12 +370,16 @@ private slots:
         bool lockedMeanwhile = false;
         connect(s.window.MemoInfos, &QPlainTextEdit::textChanged, this,
                 [&] { lockedMeanwhile |= s.window.busy(); });
+        // A database of this computer that exists may be moved aside instead: not taken here.
+        s.messages.answer(DialogResult::Cancel);
         button->click();
 
+        const bool asideOffered =
+            restore && message.startsWith(FormatArgs(rb_database_to_restore_must_not_exist, {databaseText}));
         QCOMPARE(s.messages.count(), 1);
         QCOMPARE(s.messages.last().text, message);
         QCOMPARE(s.messages.last().kind, MessageKind::Error);
-        QCOMPARE(s.messages.last().buttons, buttons({Cancel}));
+        QCOMPARE(s.messages.last().buttons, asideOffered ? buttons({Yes, Cancel}) : buttons({Cancel}));
         QCOMPARE(s.messages.last().owner.data(), &s.window);
         QCOMPARE(s.messages.last().style, BoldText);
         QCOMPARE(s.window.MemoInfos->toPlainText(), QStringLiteral("journal d'avant"));

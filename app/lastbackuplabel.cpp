@@ -1,0 +1,118 @@
+#include "app/lastbackuplabel.h"
+
+#include "dialogs/trimmedtext.h"
+#include "platform/pathstyle.h"
+#include "settings/backupwarning.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::function<QDateTime()> g_clock;
+
+QDateTime now() {
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+
+// "1 jour", "2 jours": French puts the singular for 0 and 1.
+QString count(qint64 n, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(n).arg(n < 2 ? singular : plural);
+}
+
+QString whenText(const QDateTime& written, const QDateTime& now) {
+    const QString time = written.toString(QStringLiteral("HH:mm"));
+    const qint64 days = written.date().daysTo(now.date());
+    if (days == 0)
+        return QStringLiteral("aujourd'hui à ") + time;
+    if (days == 1)
+        return QStringLiteral("hier à ") + time;
+    return QStringLiteral("le %1 à %2").arg(written.toString(QStringLiteral("dd/MM/yyyy")), time);
+}
+
+// Empty for a file dated in the future (a clock put back): its age is unknown.
+QString ageText(const QDateTime& written, const QDateTime& now) {
+    const qint64 seconds = written.secsTo(now);
+    if (seconds < -60)
+        return QString();
+    if (seconds < 60)
+        return QStringLiteral("il y a moins d'une minute");
+    if (seconds < 3600)
+        return QStringLiteral("il y a ") +
+               count(seconds / 60, QStringLiteral("minute"), QStringLiteral("minutes"));
+    if (seconds < 24 * 3600)
+        return QStringLiteral("il y a ") +
+               count(seconds / 3600, QStringLiteral("heure"), QStringLiteral("heures"));
+    // Calendar days: written on the 12th in the evening is 5 days old on the 17th in the morning.
+    return QStringLiteral("il y a ") + count(qMax<qint64>(1, written.date().daysTo(now.date())),
+                                             QStringLiteral("jour"), QStringLiteral("jours"));
+}
+
+QString moreThanDays(int days) {
+    return days == 1 ? QStringLiteral("plus d'un jour") : QStringLiteral("plus de %1 jours").arg(days);
+}
+
+} // namespace
+
+LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, const QDateTime& now,
+                                    int warningDays) {
+    if (!written)
+        return {QStringLiteral("Aucune sauvegarde dans ce fichier."), warningDays > 0};
+    const QString age = ageText(*written, now);
+    const QString when = whenText(*written, now) + (age.isEmpty() ? QString() : QStringLiteral(", ") + age);
+    if (warningDays > 0 && written->secsTo(now) > qint64(warningDays) * 24 * 3600) {
+        return {QStringLiteral("Attention : aucune sauvegarde depuis %1 (dernière : %2).")
+                    .arg(moreThanDays(warningDays), when),
+                true};
+    }
+    return {QStringLiteral("Dernière sauvegarde : ") + when + QLatin1Char('.'), false};
+}
+
+LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime& now, int warningDays) {
+    const QString name = TrimmedText(backupName);
+    if (name.isEmpty())
+        return {};
+    if (platform::databaseNameForm(name, platform::nativePathStyle()) == platform::DatabaseNameForm::HostPath)
+        return {QStringLiteral(
+                    "Fichier sur le serveur : la date de sa dernière sauvegarde n'est pas connue ici."),
+                false};
+    const QFileInfo file(name);
+    if (!file.isFile())
+        return describeLastBackup(std::nullopt, now, warningDays);
+    return describeLastBackup(file.lastModified(), now, warningDays);
+}
+
+TLastBackupLabel::TLastBackupLabel(QWidget* describedField, QWidget* parent)
+    : QLabel(parent), m_describedField(describedField) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    m_minuteTimer.setInterval(60 * 1000);
+    connect(&m_minuteTimer, &QTimer::timeout, this, &TLastBackupLabel::refresh);
+    m_minuteTimer.start();
+}
+
+void TLastBackupLabel::setClockForTesting(const std::function<QDateTime()>& clock) {
+    g_clock = clock;
+}
+
+void TLastBackupLabel::showFor(const QString& backupName) {
+    m_backupName = backupName;
+    refresh();
+}
+
+void TLastBackupLabel::refresh() {
+    m_notice = lastBackupNoticeFor(m_backupName, now(), BackupWarningDays());
+    setText(m_notice.text);
+    // Not by its colour alone: the text begins with "Attention" and is bold.
+    QFont shown = font();
+    shown.setBold(m_notice.warning);
+    setFont(shown);
+    if (m_notice.warning) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, QColor(160, 30, 20));
+        setPalette(colours);
+    } else {
+        setPalette(QPalette());
+    }
+    if (m_describedField)
+        m_describedField->setAccessibleDescription(m_notice.text);
+}

@@ -1,0 +1,255 @@
+// A restore onto a database of this computer that exists: the old database is moved aside, the
+// backup restored under its name, and the old one given back, byte for byte, when the restore
+// does not succeed.
+#include "app/filenameedit.h"
+#include "app/tfmain.h"
+#include "dialogs/buttontable.h"
+#include "dialogs/formatargs.h"
+#include "ops/localdb/asiderestore.h"
+#include "resources/u_restorestrings.h"
+#include "tests/app/apptestsupport.h"
+#include "tests/support/fbfixtures.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testfiles.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace u_restorestrings;
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+namespace {
+
+QStringList logLines(const TFMain& window) {
+    const QString text = window.MemoInfos->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString valueIn(const QString& database, const QString& sql) {
+    return fixtures::queryFirstValue(database, sql, fixtures::testServerPassword());
+}
+
+const QString Marker =
+    QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'RESTAUREE'");
+
+// The name the old database was kept under, among the folder's files; empty when none.
+QString keptFileIn(const QString& folder) {
+    static const QRegularExpression kept(
+        QStringLiteral("^famille_avant-restauration_(\\d{4}-\\d\\d-\\d\\d_\\d{6})(-\\d+)?\\.fdb$"));
+    for (const QString& name : filesIn(folder)) {
+        if (kept.match(name).hasMatch())
+            return name;
+    }
+    return QString();
+}
+
+// The bytes of the old database at the moment it was moved aside: read as the log names the
+// kept file, before the restore begins. (Every attachment rewrites a database's header, the
+// checks before the move included: the bytes from before the click would differ.)
+struct BytesWhenSetAside {
+    explicit BytesWhenSetAside(TFMain& window) {
+        QObject::connect(window.MemoInfos, &QPlainTextEdit::textChanged, window.MemoInfos, [this, &window] {
+            const QStringList lines = logLines(window);
+            const QString prefix = FormatArgs(rb_old_database_set_aside, {QString()});
+            if (bytes.isEmpty() && !lines.isEmpty() && lines.first().startsWith(prefix))
+                bytes = testfiles::readFile(lines.first().mid(prefix.size()));
+        });
+    }
+    QByteArray bytes;
+};
+
+} // namespace
+
+class TestRestoreAside : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestRestoreAside(IsolatedHome&) {}
+
+private slots:
+    void init() {
+        IsolatedHome::forgetSettings();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        // The old database, and a backup of another one that holds a table of its own.
+        QCOMPARE(fixtures::createLignoramaDatabase(path("famille.fdb")), QString());
+        QCOMPARE(fixtures::createLignoramaDatabase(path("autre.fdb")), QString());
+        fixtures::runIsql(path("autre.fdb"),
+                          QStringLiteral("create table RESTAUREE (ID integer);\ncommit;\n"));
+        QCOMPARE(fixtures::gbakBackup(path("autre.fdb"), path("autre.fbk")), QString());
+        QVERIFY(QFile::remove(path("autre.fdb")));
+    }
+
+    void asideName_data() {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("aside");
+        QTest::newRow("extension kept") << "/home/u/Famille.fdb"
+                                        << "/home/u/Famille_avant-restauration_2026-12-07_093005.fdb";
+        QTest::newRow("last extension only") << "/home/u/a.b.gdb"
+                                             << "/home/u/a.b_avant-restauration_2026-12-07_093005.gdb";
+        QTest::newRow("no extension") << "/home/u/Famille"
+                                      << "/home/u/Famille_avant-restauration_2026-12-07_093005";
+        QTest::newRow("dot in a folder name") << "/home/u.v/Famille"
+                                              << "/home/u.v/Famille_avant-restauration_2026-12-07_093005";
+    }
+    void asideName() {
+        QFETCH(QString, database);
+        QFETCH(QString, aside);
+        QCOMPARE(asiderestore::asideNameFor(database, QDateTime(QDate(2026, 12, 7), QTime(9, 30, 5))), aside);
+    }
+
+    // The refusal keeps its text and offers the choice; without it nothing happens.
+    void refusalOffersTheChoice() {
+        WindowSession s(QString(), path("famille.fdb"), path("autre.fbk"), false);
+        s.window.MemoInfos->clear();
+        const QByteArray before = readFile(path("famille.fdb"));
+        QString captionWhileShown;
+        s.messages.whileShown = [&](const MessageRecorder::Message& message) {
+            captionWhileShown = MessageButtonsInCreationOrder(message.buttons).first().caption;
+        };
+        s.messages.answer(DialogResult::Cancel);
+        s.window.btnRestore->click();
+        QCOMPARE(s.messages.count(), 1);
+        QCOMPARE(s.messages.last().text,
+                 FormatArgs(rb_database_to_restore_must_not_exist, {path("famille.fdb")}) + rb_keep_you_data);
+        QCOMPARE(s.messages.last().buttons, buttons({Yes, Cancel}));
+        QCOMPARE(captionWhileShown, QStringLiteral("Mettre l'ancienne de côté et restaurer"));
+        // Other messages say "Oui" again.
+        QCOMPARE(MessageButtonsInCreationOrder(buttons({Yes, No})).first().caption, QStringLiteral("Oui"));
+        QCOMPARE(logLines(s.window), QStringList());
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+        QCOMPARE(readFile(path("famille.fdb")), before);
+    }
+
+    // The service after a successful check of the database itself, gbak otherwise.
+    void oldDatabaseKeptAsideAndBackupRestored_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("service") << true;
+        QTest::newRow("gbak") << false;
+    }
+    void oldDatabaseKeptAsideAndBackupRestored() {
+        QFETCH(bool, checked);
+        WindowSession s(checked ? path("famille.fdb") : QString(), path("famille.fdb"), path("autre.fbk"),
+                        false);
+        QCOMPARE(s.window.databaseOk(), checked);
+        const BytesWhenSetAside setAside(s.window);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        s.window.btnRestore->click();
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        QCOMPARE(s.messages.messages().at(1).text, FormatArgs(rb_confirm_you_asked_database_restoring,
+                                                              {path("famille.fdb"), path("autre.fbk")}));
+        const QString kept = keptFileIn(folder());
+        QVERIFY2(!kept.isEmpty(), qPrintable(filesIn(folder()).join(QLatin1Char(' '))));
+        const QDateTime stamp = QDateTime::fromString(kept.mid(27, 17), QStringLiteral("yyyy-MM-dd_HHmmss"));
+        QVERIFY2(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after, qPrintable(kept));
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb", kept}));
+        QVERIFY(!setAside.bytes.isEmpty());
+        QCOMPARE(readFile(path(kept)), setAside.bytes);
+        QCOMPARE(valueIn(path("famille.fdb"), Marker), QStringLiteral("1"));
+        const QStringList log = logLines(s.window);
+        QCOMPARE(log.first(), FormatArgs(rb_old_database_set_aside, {path(kept)}));
+        QCOMPARE(log.last(), rb_restore_ended);
+    }
+
+    // A restore that fails half-way, or is refused by the component's own question: the old
+    // database has its name back, byte for byte, and nothing else is left.
+    void oldDatabaseBackWhenTheRestoreFails_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("service, truncated backup") << true << "truncated";
+        QTest::newRow("gbak, truncated backup") << false << "truncated";
+        QTest::newRow("service, not a backup") << true << "garbage";
+        QTest::newRow("service, its confirmation cancelled") << true << "cancelled";
+    }
+    void oldDatabaseBackWhenTheRestoreFails() {
+        QFETCH(bool, checked);
+        QFETCH(QString, how);
+        const QByteArray complete = readFile(path("autre.fbk"));
+        if (how == QLatin1String("truncated"))
+            writeFile(path("autre.fbk"), complete.left(complete.size() * 2 / 3));
+        else if (how == QLatin1String("garbage"))
+            writeFile(path("autre.fbk"), QByteArray(4096, 'x'));
+        WindowSession s(checked ? path("famille.fdb") : QString(), path("famille.fdb"), path("autre.fbk"),
+                        false);
+        const BytesWhenSetAside setAside(s.window);
+        if (how == QLatin1String("cancelled")) {
+            s.messages.answer(DialogResult::Yes);
+            s.messages.answer(DialogResult::Yes);
+            s.messages.answer(DialogResult::Cancel);
+        }
+        s.window.btnRestore->click();
+
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+        QVERIFY(!setAside.bytes.isEmpty());
+        QCOMPARE(readFile(path("famille.fdb")), setAside.bytes);
+        const QStringList log = logLines(s.window);
+        QVERIFY(log.first().startsWith(
+            FormatArgs(rb_old_database_set_aside, {path("famille_avant-restauration_")})));
+        QCOMPARE(log.last(), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
+        QVERIFY(!log.contains(rb_restore_ended));
+    }
+
+    // Another program has the database open: the refusal stands, saying so, and nothing moves.
+    void databaseInUseIsNotMoved() {
+        QProcess other;
+        other.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"),
+                                                QStringLiteral("SYSDBA"), path("famille.fdb")});
+        QVERIFY(other.waitForStarted());
+        other.write("select 'ouverte' from rdb$database;\n");
+        QVERIFY(other.waitForReadyRead(10000));
+
+        WindowSession s(QString(), path("famille.fdb"), path("autre.fbk"), false);
+        s.window.MemoInfos->clear();
+        const QByteArray before = readFile(path("famille.fdb"));
+        s.window.btnRestore->click();
+        const QByteArray after = readFile(path("famille.fdb"));
+        const QStringList filesAfter = filesIn(folder());
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+
+        QCOMPARE(s.messages.count(), 2);
+        QVERIFY2(s.messages.last().text.contains(QStringLiteral("est utilisée par un autre logiciel")),
+                 qPrintable(s.messages.last().text));
+        QCOMPARE(s.messages.last().kind, MessageKind::Error);
+        QCOMPARE(logLines(s.window), QStringList());
+        QCOMPARE(filesAfter, (QStringList{"autre.fbk", "famille.fdb"}));
+        QCOMPARE(after, before);
+    }
+
+    // A database named by a server keeps the plain refusal: no choice, nothing moved.
+    void serverDatabaseKeepsThePlainRefusal() {
+        const QString onServer = fixtures::testServer() + QLatin1Char(':') + path("famille.fdb");
+        if (fixtures::testServer().isEmpty())
+            QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test");
+        WindowSession s(QString(), onServer, path("autre.fbk"), false);
+        s.window.btnRestore->click();
+        QCOMPARE(s.messages.last().text,
+                 FormatArgs(rb_database_to_restore_must_not_exist, {onServer}) + rb_keep_you_data);
+        QCOMPARE(s.messages.last().buttons, buttons({Cancel}));
+        for (const MessageRecorder::Message& message : s.messages.messages())
+            QVERIFY(message.buttons != buttons({Yes, Cancel}));
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+        QCOMPARE(valueIn(path("famille.fdb"), Marker), QStringLiteral("0"));
+    }
+
+private:
+    QString path(const QString& relative) const { return m_folder->filePath(relative); }
+    QString path(const char* relative) const { return path(QLatin1String(relative)); }
+    QString folder() const { return m_folder->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+GB_APP_TEST_MAIN(TestRestoreAside)
+#include "test_restoreaside.moc"
