@@ -2,24 +2,29 @@
 // backup restored under its name, and the old one given back, byte for byte, when the restore
 // does not succeed.
 #include "app/filenameedit.h"
+#include "app/operationpanel.h"
 #include "app/tfmain.h"
 #include "dialogs/buttontable.h"
 #include "dialogs/formatargs.h"
 #include "ops/localdb/asiderestore.h"
+#include "ops/localdb/serviceprogresswindow.h"
 #include "resources/u_restorestrings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -77,6 +82,22 @@ public:
     explicit TestRestoreAside(IsolatedHome&) {}
 
 private slots:
+    // A backup large enough that its restore is still copying rows when it is stopped.
+    void initTestCase() {
+        QVERIFY(m_shared.isValid());
+        const QString large = m_shared.filePath(QStringLiteral("grande.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(large), QString());
+        const QString output = fixtures::runIsql(
+            large, QStringLiteral("create table GROSSE (ID integer not null primary key, TXT varchar(200));\n"
+                                  "commit;\nset term ^;\nexecute block as declare i integer = 0; begin\n"
+                                  "  while (i < 300000) do begin\n"
+                                  "    insert into GROSSE values (:i, rpad('', 180, 'a')); i = i + 1;\n"
+                                  "  end\nend^\nset term ;^\ncommit;\n"));
+        QVERIFY2(!output.contains(QLatin1String("error"), Qt::CaseInsensitive), qPrintable(output));
+        m_largeBackup = m_shared.filePath(QStringLiteral("grande.fbk"));
+        QCOMPARE(fixtures::gbakBackup(large, m_largeBackup), QString());
+    }
+
     void init() {
         IsolatedHome::forgetSettings();
         m_folder = std::make_unique<QTemporaryDir>();
@@ -200,6 +221,41 @@ private slots:
         QVERIFY(!log.contains(rb_restore_ended));
     }
 
+    // Stopped by the user once rows are being copied: the old database has its name back.
+    void oldDatabaseBackWhenTheUserStops_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("service") << true;
+        QTest::newRow("gbak") << false;
+    }
+    void oldDatabaseBackWhenTheUserStops() {
+        QFETCH(bool, checked);
+        WindowSession s(checked ? path("famille.fdb") : QString(), path("famille.fdb"), m_largeBackup, false);
+        const BytesWhenSetAside setAside(s.window);
+        bool stopAsked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            const QProgressBar* bar = s.window.Operation->progressBar();
+            if (stopAsked || bar->maximum() == 0 || bar->value() < 1)
+                return;
+            stopAsked = true;
+            // While a service runs, its own progress window is the one the user can reach.
+            if (auto* progress = qobject_cast<ServiceProgressWindow*>(QApplication::activeModalWidget()))
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                s.window.Operation->stopButton()->click();
+        });
+        watch.start(1);
+        s.window.btnRestore->click();
+
+        QVERIFY(stopAsked);
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+        QVERIFY(!setAside.bytes.isEmpty());
+        QCOMPARE(readFile(path("famille.fdb")), setAside.bytes);
+        const QStringList log = logLines(s.window);
+        QVERIFY(log.contains(QString::fromUtf8(operationpanel::StoppedByUser)));
+        QCOMPARE(log.last(), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
+    }
+
     // Another program has the database open: the refusal stands, saying so, and nothing moves.
     void databaseInUseIsNotMoved() {
         QProcess other;
@@ -249,6 +305,8 @@ private:
     QString folder() const { return m_folder->path(); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    QTemporaryDir m_shared;
+    QString m_largeBackup;
 };
 
 GB_APP_TEST_MAIN(TestRestoreAside)
