@@ -86,9 +86,9 @@ QString focusedControl() {
     return focused ? focused->objectName() : QString();
 }
 
+// The operations' own lines; the line that closes an operation is read by the outcome tests.
 QStringList logLines(const TFMain& window) {
-    const QString text = window.MemoInfos->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return logLinesBeforeOutcome(window);
 }
 
 } // namespace
