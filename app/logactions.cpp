@@ -15,18 +15,30 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBlock>
 
+#include <utility>
+
 void LogActions::equip(TFMain& window) {
     QPushButton* save = window.btnEnregistrerJournal;
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     save->setToolTip(QStringLiteral("Enregistre tout le journal dans un fichier texte (Ctrl+S)"));
     save->setAccessibleName(QStringLiteral("Enregistrer le journal"));
     QPushButton* copy = window.btnCopierJournal;
-    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     copy->setToolTip(QStringLiteral("Copie tout le journal dans le presse-papiers (Ctrl+Maj+C)"));
     copy->setAccessibleName(QStringLiteral("Copier le journal"));
+    // Shortcuts of their own, so that the captions keep their Alt letters; a button that the
+    // operation lock disabled ignores its shortcut too.
+    for (const auto& [button, keys] : {std::pair{save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                       std::pair{copy, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}}) {
+        auto* shortcut = new QShortcut(keys, &window);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Raccourci"));
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
     QObject::connect(save, &QPushButton::clicked, &window, [&window] { LogActions::save(window); });
     QObject::connect(copy, &QPushButton::clicked, &window, [&window] { LogActions::copy(window); });
 }
