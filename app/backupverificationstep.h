@@ -21,6 +21,8 @@ public:
     void logSuccess();
     // At the end of a backup that failed: why the new backup cannot be restored, if that was it.
     void logProblem();
+    // The new backup was restored as a test and found good.
+    bool verified() const { return m_done; }
 
 private:
     TFMain& m_window;

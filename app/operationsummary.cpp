@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
-                        const QString& file, bool succeeded) {
+                        const QString& file, bool succeeded, const QString& failureReason) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = operation;
@@ -23,7 +23,8 @@ void summariseOperation(TFMain& window, const QString& operation, const QString&
         entry.size = info.size();
     const QString lastLine = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
     entry.outcome = window.Operation->stopped() ? QStringLiteral("arrêtée par l'utilisateur")
-                    : succeeded                 ? QStringLiteral("réussie")
-                                                : QStringLiteral("échec : ") + lastLine;
+                    : succeeded
+                        ? QStringLiteral("réussie")
+                        : QStringLiteral("échec : ") + (failureReason.isEmpty() ? lastLine : failureReason);
     operationjournal::append(SettingsFolder(), entry);
 }

@@ -4,6 +4,7 @@
 
 class TFMain;
 
-// The end of an operation: one line in the journal of the settings folder.
+// The end of an operation: one line in the journal of the settings folder. A failure gives
+// failureReason (the French reason of the log's last line), else the log's last line.
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
-                        const QString& file, bool succeeded);
+                        const QString& file, bool succeeded, const QString& failureReason = QString());

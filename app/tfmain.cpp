@@ -7,6 +7,9 @@
 #include "app/firstrun.h"
 #include "app/frenchfilelist.h"
 #include "app/lastbackuplabel.h"
+#include "app/logactions.h"
+#include "app/logkeeper.h"
+#include "app/logmarks.h"
 #include "app/picture.h"
 #include "app/screencursor.h"
 #include "app/versionsupport.h"
@@ -122,6 +125,7 @@ TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     static const bool accessibleAsWindow = (QAccessible::installFactory(mainWindowAccessible), true);
     Q_UNUSED(accessibleAsWindow);
     setObjectName(QStringLiteral("FMain"));
+    m_logKeeper = std::make_unique<LogKeeper>();
     buildControls();
     readLignoramaRegistry();
     setWindowTitle(FormatArgs(u_restorestrings::rb_caption, {ReadProgramVersion()}));
@@ -336,6 +340,7 @@ void TFMain::buildControls() {
         logPalette.setColor(QPalette::Disabled, role, logPalette.color(QPalette::Active, role));
     }
     MemoInfos->setPalette(logPalette);
+    new LogHighlighter(MemoInfos->document());
     logLayout->addWidget(MemoInfos, 1);
 
     Panel5 = addControl(newPanel(Panel4), "Panel5");
@@ -343,7 +348,6 @@ void TFMain::buildControls() {
     auto* buttonRow = new QHBoxLayout(Panel5);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(6);
-    buttonRow->addStretch(1);
     const QString buttonStyle =
         QStringLiteral("QPushButton { background-color: %1; border: 1px solid %1; border-radius: 3px;"
                        " padding: 2px 10px; }"
@@ -358,13 +362,20 @@ void TFMain::buildControls() {
         button->setFlat(true);
         button->setFont(bold);
         button->setCursor(Qt::PointingHandCursor);
-        button->setIcon(namedIcon(picture));
-        button->setIconSize(QSize(18, 18));
+        if (!picture.isEmpty()) {
+            button->setIcon(namedIcon(picture));
+            button->setIconSize(QSize(18, 18));
+        }
         button->setStyleSheet(buttonStyle);
         button->setMinimumHeight(24);
         buttonRow->addWidget(button);
         return button;
     };
+    // The log's own buttons at the left, the operations at the right.
+    btnEnregistrerJournal = makeButton("btnEnregistrerJournal", LogActions::SaveCaption, QString());
+    btnCopierJournal = makeButton("btnCopierJournal", LogActions::CopyCaption, QString());
+    LogActions::equip(*this);
+    buttonRow->addStretch(1);
     btnRestore = makeButton("btnRestore", QStringLiteral("&Restauration"), QStringLiteral("restore"));
     btnSauve = makeButton("btnSauve", QStringLiteral("&Sauvegarde"), QStringLiteral("save"));
     btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
@@ -413,7 +424,8 @@ void TFMain::buildControls() {
                                    edNomBase,        btnSelectBase,
                                    edNomSauv,        edNomSauv->browseButton(),
                                    cbFichierLocal,   cbVerifierSauvegarde,
-                                   MemoInfos,        btnRestore,
+                                   MemoInfos,        btnEnregistrerJournal,
+                                   btnCopierJournal, btnRestore,
                                    btnSauve,         btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
@@ -511,19 +523,22 @@ void TFMain::AppendLog(const QString& line) {
 }
 
 void TFMain::AppendLogLines(const QStringList& lines) {
-    // Lines beyond the log's cap would be dropped again at once: only the newest are added.
-    const qsizetype first = std::max<qsizetype>(0, lines.size() - LogMaximumLines);
-    QStringList shown;
-    shown.reserve(lines.size() - first);
-    for (qsizetype i = first; i < lines.size(); ++i) {
+    QStringList kept;
+    kept.reserve(lines.size());
+    for (QString line : lines) {
         // A carriage return kept at the end of a tool's line has nothing to show.
-        QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        shown.append(line);
+        kept.append(line);
     }
+    // The keeper holds everything since the log was last cleared, whoever cleared it.
+    if (MemoInfos->document()->isEmpty())
+        m_logKeeper->restart();
+    m_logKeeper->add(kept);
+    // Lines beyond the log's cap would be dropped again at once: only the newest are added.
+    const qsizetype first = std::max<qsizetype>(0, kept.size() - LogMaximumLines);
     // One insertion for the whole batch: one per line costs the log far more.
-    MemoInfos->appendPlainText(shown.join(QLatin1Char('\n')));
+    MemoInfos->appendPlainText(QStringList(kept.mid(first)).join(QLatin1Char('\n')));
     // The newest line stays in sight while a tool writes, whatever the user scrolled to.
     MemoInfos->verticalScrollBar()->setValue(MemoInfos->verticalScrollBar()->maximum());
 }

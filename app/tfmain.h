@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class LogKeeper;
+class OperationOutcome;
 class OperationPanel;
 class QCheckBox;
 class QComboBox;
@@ -58,6 +61,9 @@ public:
     QWidget* Panel4;
     QPlainTextEdit* MemoInfos;
     QWidget* Panel5;
+    // Save the whole log as a text file (Ctrl+S), copy it to the clipboard (Ctrl+Maj+C).
+    QPushButton* btnEnregistrerJournal;
+    QPushButton* btnCopierJournal;
     QPushButton* btnRestore;
     QPushButton* btnSauve;
     QPushButton* btnQuitter;
@@ -120,6 +126,8 @@ protected:
 
 private:
     friend class OperationLock;
+    friend class OperationOutcome;
+    friend class LogActions;
 
     void buildControls();
     void readLignoramaRegistry();
@@ -164,6 +172,10 @@ private:
     // The check of the show step waits for the window's first paint.
     bool m_checkWaitsForPaint = false;
     std::optional<Qt::CursorShape> m_cursorBeforeCheck;
+
+    // The whole log, beyond the lines the window keeps; the running operation's outcome.
+    std::unique_ptr<LogKeeper> m_logKeeper;
+    OperationOutcome* m_outcome = nullptr;
 };
 
 // The operation bracket: locks the window and marks it busy; whatever way the operation

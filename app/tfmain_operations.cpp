@@ -4,6 +4,7 @@
 
 #include "app/backupverificationstep.h"
 #include "app/filenameedit.h"
+#include "app/operationoutcome.h"
 #include "app/operationpanel.h"
 #include "app/operationsummary.h"
 #include "dbaccess/openandcheck.h"
@@ -15,6 +16,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/backupreplacement.h"
+#include "ops/failurereason.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/asiderestore.h"
@@ -108,6 +110,8 @@ private:
 } // namespace
 
 void TFMain::showError(const QString& text) {
+    if (m_outcome)
+        m_outcome->noteError(text);
     MessageDialog(text, MessageKind::Error, buttons({Cancel}), this, BoldText);
 }
 
@@ -182,16 +186,18 @@ void TFMain::btnSauveClick() {
 
     const OperationLock lock(*this);
     clearLogForOperation();
-    OperationEnd end(*Operation);
-    ibd_BASE->setDatabaseName(name);
-    const LogSink log = operationLog();
-    end.after = [this, name, backup](bool succeeded) {
-        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
-    };
-    BackupVerification verification(*this, name);
     // The engine resolves a relative name against its own working folder: the tools get the
     // full path, which also lets the previous backup be kept until the new one is complete.
     const QString written = absoluteFile(backup);
+    OperationOutcome outcome(*this, failurereason::Operation::Backup, written);
+    OperationEnd end(*Operation);
+    ibd_BASE->setDatabaseName(name);
+    const LogSink log = operationLog();
+    end.after = [this, name, backup, &outcome](bool succeeded) {
+        const QString reason = outcome.finish(succeeded);
+        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded, reason);
+    };
+    BackupVerification verification(*this, name);
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     const QString folder = backupFolderFor(backup);
     if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -227,10 +233,13 @@ void TFMain::btnSauveClick() {
             verification.logProblem();
             return;
         }
-    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
-        logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
-        verification.logProblem();
-        return;
+    } else {
+        outcome.noteGbakUsed();
+        if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
+            logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            verification.logProblem();
+            return;
+        }
     }
     // A tool that ends without error may still have written no usable backup.
     if (!backupheader::isGbakBackupFile(written)) {
@@ -240,6 +249,7 @@ void TFMain::btnSauveClick() {
     end.succeeded = true;
     AppendLog(QString::fromUtf8(backuplog::SaveEnded));
     verification.logSuccess();
+    outcome.noteVerified(verification.verified());
 }
 
 bool TFMain::chooseSetAside(const QString& databaseText) {
@@ -312,9 +322,13 @@ void TFMain::btnRestoreClick() {
             AppendLog(putBackLine(*aside));
         return;
     }
+    const bool onThisComputer = platform::isLocalDatabasePath(name, platform::nativePathStyle());
+    OperationOutcome outcome(*this, failurereason::Operation::Restore,
+                             onThisComputer ? absoluteFile(name) : name);
     OperationEnd end(*Operation);
-    end.after = [this, name, backup](bool succeeded) {
-        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded);
+    end.after = [this, name, backup, &outcome](bool succeeded) {
+        const QString reason = outcome.finish(succeeded);
+        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded, reason);
     };
     // Whatever way the restore ends without success, the old database gets its name back.
     const PutBackUnlessRestored putBack(*this, aside, end);
@@ -340,6 +354,7 @@ void TFMain::btnRestoreClick() {
             return;
         }
     } else {
+        outcome.noteGbakUsed();
         switch (RestoreFromThisComputer(backup, name, operationLog(), Operation->stopRequest())) {
         case GbakRestoreResult::Restored:
             break;

@@ -196,6 +196,7 @@ ServiceLocation TIBLocalDBSupport::attachServicesUsing(TIBDatabase* database) {
 
 // Through the program's own message window, like every other message of the program.
 void TIBLocalDBSupport::showError(const QString& text) {
+    emit errorShown(text);
     MessageDialog(text, MessageKind::Error, buttons({OK}), ownerWindow(), BoldText);
 }
 

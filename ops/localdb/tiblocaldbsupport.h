@@ -99,6 +99,8 @@ public:
 signals:
     // A progress window is about to be shown (modal).
     void progressWindowOpened(ServiceProgressWindow* window);
+    // An error is about to be shown in a message window: why a service failed or was refused.
+    void errorShown(const QString& text);
 
 private:
     void applyAttachRules(TIBDatabase& database);

@@ -1,5 +1,7 @@
 #include "tests/app/apptestsupport.h"
 
+#include "app/logmarks.h"
+
 #include <QComboBox>
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 IsolatedHome::IsolatedHome() {
@@ -107,4 +110,17 @@ WindowSession::WindowSession(const QString& checkedDatabase, const QString& data
 WindowSession::~WindowSession() {
     window.hide();
     window.ibd_BASE->Close();
+}
+
+QStringList logLinesBeforeOutcome(const TFMain& window) {
+    const QString text = window.MemoInfos->toPlainText();
+    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && logmarks::isOutcomeLine(lines.last()))
+        lines.removeLast();
+    return lines;
+}
+
+QString outcomeLine(const TFMain& window) {
+    const QString last = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+    return logmarks::isOutcomeLine(last) ? last : QString();
 }

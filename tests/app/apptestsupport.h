@@ -71,6 +71,11 @@ void PrepareApplicationForTests();
 // it before it checks the database.
 void storeDatabaseField(const QString& name);
 
+// The log's lines, without the line that closes an operation (what was made, or why not).
+QStringList logLinesBeforeOutcome(const TFMain& window);
+// The line that closes the last operation; empty when the log does not end with one.
+QString outcomeLine(const TFMain& window);
+
 // The window as a user finds it: shown, its database checked, the two fields filled.
 // Messages are answered with Yes, the toolkit's boxes as ToolkitBoxAnswerer does.
 struct WindowSession {

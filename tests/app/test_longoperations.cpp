@@ -66,8 +66,10 @@ QString makeLargeDatabase(const QString& name, const QString& password) {
 
 using Session = WindowSession;
 
+// The last line before the one that closes the operation.
 QString lastLogLine(const TFMain& window) {
-    return window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+    const QStringList lines = logLinesBeforeOutcome(window);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 } // namespace
@@ -226,7 +228,7 @@ private slots:
         QVERIFY(s.window.cbVerifierSauvegarde->isChecked()); // checked unless the user unchecks it
         s.window.btnSauve->click();
 
-        const QString log = s.window.MemoInfos->toPlainText();
+        const QString log = logLinesBeforeOutcome(s.window).join(QLatin1Char('\n'));
         if (!damaged) {
             QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde vérifiée."));
             QVERIFY(readFile(backupFile) != previousBackup);

@@ -34,9 +34,9 @@ QString versionOf(const QString& database) {
                                      fixtures::testServerPassword());
 }
 
+// The operations' own lines; the line that closes an operation is read by the outcome tests.
 QStringList logLines(const TFMain& window) {
-    const QString text = window.MemoInfos->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return logLinesBeforeOutcome(window);
 }
 
 // The window shown with nothing checked (a server database never is), the two fields filled.

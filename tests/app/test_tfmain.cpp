@@ -86,9 +86,9 @@ QString focusedControl() {
     return focused ? focused->objectName() : QString();
 }
 
+// The operations' own lines; the line that closes an operation is read by the outcome tests.
 QStringList logLines(const TFMain& window) {
-    const QString text = window.MemoInfos->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return logLinesBeforeOutcome(window);
 }
 
 } // namespace
@@ -239,13 +239,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 15; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "MemoInfos", "btnRestore", "btnSauve",
-                                     "btnQuitter", "btnAdminSettings", "imInfos", "edNomBase"}));
+                                     "cbVerifierSauvegarde", "MemoInfos", "btnEnregistrerJournal",
+                                     "btnCopierJournal", "btnRestore", "btnSauve", "btnQuitter",
+                                     "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 
