@@ -67,7 +67,9 @@ QString LogActions::saveTo(TFMain& window, const QString& file) {
     if (!text.isEmpty())
         text.append(QLatin1Char('\n'));
     const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size()) {
+    // The file's own buffer is written out here, where a failure is seen: commit() would
+    // put a file cut short in place of the previous one.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
         const QString error = out.errorString();
         out.cancelWriting();
         return error;
