@@ -99,7 +99,10 @@ bool LogActions::save(TFMain& window) {
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const QString file = dialog.selectedFiles().first();
+    return saveAs(window, dialog.selectedFiles().first());
+}
+
+bool LogActions::saveAs(TFMain& window, const QString& file) {
     const QString error = saveTo(window, file);
     if (error.isEmpty())
         return true;

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -61,7 +62,11 @@ public:
                 dialog->selectFile(m_file);
                 QTimer::singleShot(0, dialog, &QDialog::accept);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
+                QPointer<QMessageBox> target(box);
+                QTimer::singleShot(0, box, [target] {
+                    if (target && target->button(QMessageBox::Yes))
+                        target->button(QMessageBox::Yes)->click();
+                });
             }
         });
         m_timer.start(10);
@@ -196,8 +201,7 @@ private slots:
         TFMain window;
         window.AppendLog(QStringLiteral("une ligne"));
         const QString file = m_folder->filePath(QStringLiteral("absent/journal.txt"));
-        SaveDialogAnswer answer(file);
-        QVERIFY(!LogActions::save(window) || !QFileInfo::exists(file));
+        QVERIFY(!LogActions::saveAs(window, file));
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, MessageKind::Error);
