@@ -67,7 +67,9 @@ QString LogActions::saveTo(TFMain& window, const QString& file) {
     if (!text.isEmpty())
         text.append(QLatin1Char('\n'));
     const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size()) {
+    // The file's own buffer is written out here, where a failure is seen: commit() would
+    // put a file cut short in place of the previous one.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
         const QString error = out.errorString();
         out.cancelWriting();
         return error;
@@ -97,7 +99,10 @@ bool LogActions::save(TFMain& window) {
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const QString file = dialog.selectedFiles().first();
+    return saveAs(window, dialog.selectedFiles().first());
+}
+
+bool LogActions::saveAs(TFMain& window, const QString& file) {
     const QString error = saveTo(window, file);
     if (error.isEmpty())
         return true;

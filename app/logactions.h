@@ -21,6 +21,8 @@ public:
     // Asks where to save the log and writes it there; an existing file is replaced only by a
     // complete one. False when nothing was written (cancelled, or failed with a message).
     static bool save(TFMain& window);
+    // Writes the whole log to file, or says in a message why it could not.
+    static bool saveAs(TFMain& window, const QString& file);
     // Writes the whole log to file, each line ended; the error text on failure, else empty.
     static QString saveTo(TFMain& window, const QString& file);
     static void copy(TFMain& window);

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -35,7 +36,10 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,7 +62,11 @@ public:
                 dialog->selectFile(m_file);
                 QTimer::singleShot(0, dialog, &QDialog::accept);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
+                QPointer<QMessageBox> target(box);
+                QTimer::singleShot(0, box, [target] {
+                    if (target && target->button(QMessageBox::Yes))
+                        target->button(QMessageBox::Yes)->click();
+                });
             }
         });
         m_timer.start(10);
@@ -79,6 +87,27 @@ QStringList fieldsOf(const QString& outcome, const QString& mark) {
         fields << part.section(QStringLiteral(" : "), 1);
     return fields;
 }
+
+// Files this process writes cannot grow beyond a few bytes while this lives: a write past the
+// limit fails as on a full disk (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 const QRegularExpression MinutesSeconds(QStringLiteral("^\\d\\d:\\d\\d$"));
 
@@ -172,14 +201,33 @@ private slots:
         TFMain window;
         window.AppendLog(QStringLiteral("une ligne"));
         const QString file = m_folder->filePath(QStringLiteral("absent/journal.txt"));
-        SaveDialogAnswer answer(file);
-        QVERIFY(!LogActions::save(window) || !QFileInfo::exists(file));
+        QVERIFY(!LogActions::saveAs(window, file));
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, MessageKind::Error);
         QVERIFY2(
             messages.last().text.startsWith(QStringLiteral("Le journal n'a pas pu être enregistré dans ")),
             qPrintable(messages.last().text));
+    }
+
+    // A write that fails half-way (here the process may not write files longer than a few
+    // bytes, as on a full disk) leaves the previous file whole and no partial file beside it.
+    void saveThatFailsHalfWayKeepsThePreviousFile() {
+        MessageRecorder messages;
+        TFMain window;
+        window.MemoInfos->clear();
+        for (int i = 0; i < 100; ++i)
+            window.AppendLog(
+                QStringLiteral("ligne %1 du journal, assez longue pour dépasser la limite").arg(i));
+        const QString file = m_folder->filePath(QStringLiteral("journal.txt"));
+        const QByteArray previous(600, 'p');
+        writeFile(file, previous);
+        {
+            const FileSizeLimit limit(1024);
+            QCOMPARE(LogActions::saveTo(window, file).isEmpty(), false);
+        }
+        QCOMPARE(readFile(file), previous);
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("journal.txt")});
     }
 
     void copyPutsTheLogOnTheClipboard() {
