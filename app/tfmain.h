@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QSpinBox;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
@@ -50,6 +51,10 @@ public:
     TFileNameEdit* edNomSauv;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
+    // "Garder les N dernières sauvegardes": 0 keeps no dated copy.
+    QLabel* LabelGarder;
+    QSpinBox* seGarderSauvegardes;
+    QLabel* LabelGarderFin;
     QWidget* Panel3;
     TPicture* Image1;
     QWidget* Panel4;

@@ -14,6 +14,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/backupreplacement.h"
+#include "ops/datedcopies.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/backupheader.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 
 #include <exception>
 
@@ -147,16 +149,19 @@ void TFMain::btnSauveClick() {
 
     const OperationLock lock(*this);
     clearLogForOperation();
-    OperationEnd end(*Operation);
-    ibd_BASE->setDatabaseName(name);
-    const LogSink log = operationLog();
-    end.after = [this, name, backup](bool succeeded) {
-        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
-    };
-    BackupVerification verification(*this, name);
     // The engine resolves a relative name against its own working folder: the tools get the
     // full path, which also lets the previous backup be kept until the new one is complete.
     const QString written = absoluteFile(backup);
+    datedcopies::DatedCopies dated(written, seGarderSauvegardes->value());
+    OperationEnd end(*Operation);
+    ibd_BASE->setDatabaseName(name);
+    const LogSink log = operationLog();
+    end.after = [this, name, backup, &dated](bool succeeded) {
+        for (const QString& line : dated.finish(succeeded))
+            AppendLog(line);
+        summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded);
+    };
+    BackupVerification verification(*this, name);
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     const QString folder = backupFolderFor(backup);
     if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -175,7 +180,7 @@ void TFMain::btnSauveClick() {
         // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
-        UIBRestore->BeforeReplaceBackup = verification.check();
+        UIBRestore->BeforeReplaceBackup = dated.after(verification.check());
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
@@ -192,7 +197,8 @@ void TFMain::btnSauveClick() {
             verification.logProblem();
             return;
         }
-    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
+    } else if (!BackupWithGbak(name, backup, log, Operation->stopRequest(),
+                               dated.after(verification.check()))) {
         logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         verification.logProblem();
         return;

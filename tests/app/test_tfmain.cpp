@@ -239,13 +239,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 14; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "MemoInfos", "btnRestore", "btnSauve",
-                                     "btnQuitter", "btnAdminSettings", "imInfos", "edNomBase"}));
+                                     "cbVerifierSauvegarde", "seGarderSauvegardes", "MemoInfos", "btnRestore",
+                                     "btnSauve", "btnQuitter", "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 
