@@ -7,3 +7,8 @@ class TFMain;
 // The end of an operation: one line in the journal of the settings folder.
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
                         const QString& file, bool succeeded);
+
+// The same line from what the caller knows of the operation (the window, or the command line):
+// lastLine is the last line of its log, the reason of a failure.
+void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
+                     bool stopped, qint64 durationMs, const QString& lastLine);
