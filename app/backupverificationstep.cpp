@@ -2,22 +2,32 @@
 
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
+#include "ops/localdb/stoprequest.h"
 #include "settings/admincredentials.h"
 
 #include <QCheckBox>
 
-BackupVerification::BackupVerification(TFMain& window, const QString& database)
-    : m_window(window), m_wanted(window.cbVerifierSauvegarde->isChecked()) {
+BackupVerification::BackupVerification(bool wanted, const QString& database, Log log, const StopRequest* stop)
+    : m_log(std::move(log)), m_stop(stop), m_wanted(wanted) {
     if (m_wanted)
         m_countProblem = backupverification::countRows(database, AdminUserName(), AdminPassword(), m_counts);
+}
+
+BackupVerification::BackupVerification(TFMain& window, const QString& database)
+    : BackupVerification(
+          window.cbVerifierSauvegarde->isChecked(), database,
+          [&window](const QString& line) { window.AppendLog(line); }, window.Operation->stopRequest()) {}
+
+bool BackupVerification::stopped() const {
+    return m_stop && m_stop->raised();
 }
 
 BackupCheck BackupVerification::check() {
     if (!m_wanted || !m_countProblem.isEmpty())
         return {};
     return [this](const QString& newBackupFile) {
-        m_window.AppendLog(QStringLiteral("Vérification de la sauvegarde..."));
-        m_problem = backupverification::verify(newBackupFile, m_counts, m_window.Operation->stopRequest());
+        m_log(QStringLiteral("Vérification de la sauvegarde..."));
+        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop);
         m_done = m_problem.isEmpty();
         return m_problem;
     };
@@ -28,14 +38,14 @@ void BackupVerification::logSuccess() {
     if (!m_wanted)
         return;
     if (m_done)
-        m_window.AppendLog(QStringLiteral("Sauvegarde vérifiée."));
+        m_log(QStringLiteral("Sauvegarde vérifiée."));
     else
-        m_window.AppendLog(QStringLiteral("Sauvegarde non vérifiée : impossible de compter les lignes de la "
-                                          "base (%1).")
-                               .arg(m_countProblem.trimmed()));
+        m_log(QStringLiteral("Sauvegarde non vérifiée : impossible de compter les lignes de la "
+                             "base (%1).")
+                  .arg(m_countProblem.trimmed()));
 }
 
 void BackupVerification::logProblem() {
-    if (!m_problem.isEmpty() && !m_window.Operation->stopped())
-        m_window.AppendLog(m_problem + QStringLiteral(" La sauvegarde précédente est conservée."));
+    if (!m_problem.isEmpty() && !stopped())
+        m_log(m_problem + QStringLiteral(" La sauvegarde précédente est conservée."));
 }

@@ -5,13 +5,21 @@
 
 #include <QString>
 
+#include <functional>
+
+class StopRequest;
 class TFMain;
 
-// The verification of one backup from the main window, when its box "Vérifier la sauvegarde"
-// is checked: the rows of the database are counted before the backup, the new backup is
-// restored as a test before it replaces the previous one, and the log says how it went.
+// The verification of one backup, when it is asked for ("Vérifier la sauvegarde" in the
+// window, --verifier on the command line): the rows of the database are counted before the
+// backup, the new backup is restored as a test before it replaces the previous one, and the log
+// says how it went.
 class BackupVerification {
 public:
+    using Log = std::function<void(const QString& line)>;
+
+    BackupVerification(bool wanted, const QString& database, Log log, const StopRequest* stop);
+    // As the window's box asks, into the window's log.
     BackupVerification(TFMain& window, const QString& database);
 
     // What decides whether the new backup may replace the previous one; none when not verifying.
@@ -25,7 +33,10 @@ public:
     bool verified() const { return m_done; }
 
 private:
-    TFMain& m_window;
+    bool stopped() const;
+
+    Log m_log;
+    const StopRequest* m_stop;
     bool m_wanted;
     bool m_done = false;
     QString m_countProblem;

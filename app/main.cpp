@@ -1,4 +1,6 @@
 #include "app/closewhenidle.h"
+#include "app/commandline.h"
+#include "app/commandlinemain.h"
 #include "app/gardebaseapplication.h"
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/toolkitfrench.h"
@@ -11,11 +13,20 @@
 #include "driver/standardinput.h"
 #include "settings/admincredentials.h"
 
+#include <QStringList>
+
 int main(int argc, char* argv[]) {
     // The in-process engine may read the program's standard input (a truncated backup makes it
     // ask for the next volume): it must find end of file there, never a terminal or a pipe.
     EnsureStandardInputIsNull();
     SetClientLibraryNameQuery(ClientLibraryName);
+    // "--sauvegarde BASE FICHIER", "--help", ...: a run without any window.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (commandline::wanted(arguments))
+        return RunCommandLine(argc, argv);
+
     RegisterLclFrenchCatalogue();
     InstallMessageDialogHandlers();
 

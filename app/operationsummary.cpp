@@ -10,21 +10,27 @@
 
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
                         const QString& file, bool succeeded, const QString& failureReason) {
+    recordOperation(operation, database, file, succeeded, window.Operation->stopped(),
+                    window.Operation->elapsedMs(),
+                    failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1)
+                                            : failureReason);
+}
+
+void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
+                     bool stopped, qint64 durationMs, const QString& lastLine) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = operation;
     entry.database = database;
     entry.backupFile = file;
-    entry.durationMs = window.Operation->elapsedMs();
+    entry.durationMs = durationMs;
     // The file the operation made: the backup, or the restored database when it is on this computer.
     const QString made = operation == QLatin1String("Sauvegarde") ? file : database;
     const QFileInfo info(made);
     if (succeeded && info.isFile())
         entry.size = info.size();
-    const QString lastLine = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
-    entry.outcome = window.Operation->stopped() ? QStringLiteral("arrêtée par l'utilisateur")
-                    : succeeded
-                        ? QStringLiteral("réussie")
-                        : QStringLiteral("échec : ") + (failureReason.isEmpty() ? lastLine : failureReason);
+    entry.outcome = stopped     ? QStringLiteral("arrêtée par l'utilisateur")
+                    : succeeded ? QStringLiteral("réussie")
+                                : QStringLiteral("échec : ") + lastLine;
     operationjournal::append(SettingsFolder(), entry);
 }

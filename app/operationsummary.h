@@ -8,3 +8,8 @@ class TFMain;
 // failureReason (the French reason of the log's last line), else the log's last line.
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
                         const QString& file, bool succeeded, const QString& failureReason = QString());
+
+// The same line from what the caller knows of the operation (the window, or the command line):
+// lastLine is the last line of its log, the reason of a failure.
+void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
+                     bool stopped, qint64 durationMs, const QString& lastLine);

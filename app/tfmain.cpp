@@ -20,6 +20,7 @@
 #include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibtransaction.h"
+#include "ops/datedcopies.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/pathstyle.h"
 #include "platform/registry.h"
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -220,6 +222,19 @@ void TFMain::buildControls() {
         "Après chaque sauvegarde, la restaure à l'essai dans un dossier temporaire et compte les "
         "lignes de chaque table ; une sauvegarde qui ne se restaure pas ne remplace pas la "
         "précédente."));
+    LabelGarder =
+        static_cast<QLabel*>(addControl(new QLabel(QStringLiteral("&Garder les"), this), "LabelGarder"));
+    seGarderSauvegardes = static_cast<QSpinBox*>(addControl(new QSpinBox(this), "seGarderSauvegardes"));
+    seGarderSauvegardes->setRange(0, datedcopies::MaximumKept);
+    seGarderSauvegardes->setValue(0);
+    seGarderSauvegardes->setAccessibleName(QStringLiteral("Garder les N dernières sauvegardes"));
+    seGarderSauvegardes->setToolTip(QStringLiteral(
+        "Avant d'être remplacée, la sauvegarde précédente est gardée à côté sous un nom daté "
+        "(Famille_AAAA-MM-JJ_HHMMSS.FBK) ; seules les N plus récentes de ces copies sont gardées. "
+        "0 : aucune copie."));
+    LabelGarder->setBuddy(seGarderSauvegardes);
+    LabelGarderFin = static_cast<QLabel*>(
+        addControl(new QLabel(QStringLiteral("dernières sauvegardes"), this), "LabelGarderFin"));
 
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");
@@ -300,6 +315,10 @@ void TFMain::buildControls() {
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
     localFileRow->addWidget(cbVerifierSauvegarde);
+    localFileRow->addSpacing(12);
+    localFileRow->addWidget(LabelGarder);
+    localFileRow->addWidget(seGarderSauvegardes);
+    localFileRow->addWidget(LabelGarderFin);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
 
@@ -416,17 +435,25 @@ void TFMain::buildControls() {
 
     OnFormInfoIni = new TOnFormInfoIni(this);
     OnFormInfoIni->setObjectName(QStringLiteral("OnFormInfoIni"));
-    OnFormInfoIni->SaveEdits = {feTEdit, feTCheck, feTComboValue, feTComboBox, feTFileNameEdit};
+    OnFormInfoIni->SaveEdits = {feTEdit, feTCheck, feTComboValue, feTComboBox, feTFileNameEdit, feTSpinEdit};
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{btnAdminSettings, imInfos,
-                                   edNomBase,        btnSelectBase,
-                                   edNomSauv,        edNomSauv->browseButton(),
-                                   cbFichierLocal,   cbVerifierSauvegarde,
-                                   MemoInfos,        btnEnregistrerJournal,
-                                   btnCopierJournal, btnRestore,
-                                   btnSauve,         btnQuitter};
+    const QList<QWidget*> tabOrder{btnAdminSettings,
+                                   imInfos,
+                                   edNomBase,
+                                   btnSelectBase,
+                                   edNomSauv,
+                                   edNomSauv->browseButton(),
+                                   cbFichierLocal,
+                                   cbVerifierSauvegarde,
+                                   seGarderSauvegardes,
+                                   MemoInfos,
+                                   btnEnregistrerJournal,
+                                   btnCopierJournal,
+                                   btnRestore,
+                                   btnSauve,
+                                   btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     // The window opens on the field the user came for.

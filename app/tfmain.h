@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QSpinBox;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
@@ -56,6 +57,10 @@ public:
     TLastBackupLabel* lbDerniereSauvegarde;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
+    // "Garder les N dernières sauvegardes": 0 keeps no dated copy.
+    QLabel* LabelGarder;
+    QSpinBox* seGarderSauvegardes;
+    QLabel* LabelGarderFin;
     QWidget* Panel3;
     TPicture* Image1;
     QWidget* Panel4;

@@ -16,6 +16,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/backupreplacement.h"
+#include "ops/datedcopies.h"
 #include "ops/failurereason.h"
 #include "ops/gbakcommand.h"
 #include "ops/gbakpath.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 
 #include <exception>
 #include <optional>
@@ -190,10 +192,13 @@ void TFMain::btnSauveClick() {
     // full path, which also lets the previous backup be kept until the new one is complete.
     const QString written = absoluteFile(backup);
     OperationOutcome outcome(*this, failurereason::Operation::Backup, written);
+    datedcopies::DatedCopies dated(written, seGarderSauvegardes->value());
     OperationEnd end(*Operation);
     ibd_BASE->setDatabaseName(name);
     const LogSink log = operationLog();
-    end.after = [this, name, backup, &outcome](bool succeeded) {
+    end.after = [this, name, backup, &outcome, &dated](bool succeeded) {
+        for (const QString& line : dated.finish(succeeded))
+            AppendLog(line);
         const QString reason = outcome.finish(succeeded);
         summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded, reason);
     };
@@ -216,7 +221,7 @@ void TFMain::btnSauveClick() {
         // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
-        UIBRestore->BeforeReplaceBackup = verification.check();
+        UIBRestore->BeforeReplaceBackup = dated.after(verification.check());
         const bool ran = runProtected(
             [&] {
                 OpenLocalDatabase(name);
@@ -235,7 +240,7 @@ void TFMain::btnSauveClick() {
         }
     } else {
         outcome.noteGbakUsed();
-        if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), verification.check())) {
+        if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), dated.after(verification.check()))) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             verification.logProblem();
             return;

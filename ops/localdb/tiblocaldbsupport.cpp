@@ -25,10 +25,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -197,6 +200,10 @@ ServiceLocation TIBLocalDBSupport::attachServicesUsing(TIBDatabase* database) {
 // Through the program's own message window, like every other message of the program.
 void TIBLocalDBSupport::showError(const QString& text) {
     emit errorShown(text);
+    if (m_lineSink) {
+        m_lineSink(text);
+        return;
+    }
     MessageDialog(text, MessageKind::Error, buttons({OK}), ownerWindow(), BoldText);
 }
 
@@ -215,32 +222,53 @@ QString
 TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runner,
                                        std::function<QString(const QString&, const QStringList&)> conclude,
                                        std::function<bool()> succeeded, std::function<void()> stop) {
-    ServiceProgressWindow window(title, ownerWindow());
+    // Without a window, the same work in a loop of its own; its lines go to the sink.
+    std::unique_ptr<ServiceProgressWindow> window;
+    QEventLoop loop;
+    if (!m_lineSink)
+        window = std::make_unique<ServiceProgressWindow>(title, ownerWindow());
+    QObject* const owner = window ? static_cast<QObject*>(window.get()) : &loop;
     QStringList lines;
     QString problem;
     bool stopped = false;
+    bool succeededAtEnd = false;
     if (m_stop && stop) {
-        window.allowStop();
-        connect(m_stop, &StopRequest::raisedNow, &window, [&] {
+        if (window)
+            window->allowStop();
+        connect(m_stop, &StopRequest::raisedNow, owner, [&] {
             if (!runner.isRunning())
                 return; // over already: what it made stays
             stopped = true;
             stop();
         });
     }
-    connect(&runner, &ServiceRunner::lineReceived, &window, [&lines, &window](const QString& line) {
+    connect(&runner, &ServiceRunner::lineReceived, owner, [&](const QString& line) {
         lines << line;
-        window.setStatus(line);
+        if (window)
+            window->setStatus(line);
+        else
+            m_lineSink(line);
     });
-    connect(&runner, &ServiceRunner::finished, &window, [&](const QString& serviceError) {
+    connect(&runner, &ServiceRunner::finished, owner, [&](const QString& serviceError) {
         problem = conclude(serviceError, lines);
-        const int result = problem.isEmpty() && succeeded() ? QDialog::Accepted : QDialog::Rejected;
-        QTimer::singleShot(CloseDelayMs, &window, [&window, result] { window.finish(result); });
+        succeededAtEnd = problem.isEmpty() && succeeded();
+        const int result = succeededAtEnd ? QDialog::Accepted : QDialog::Rejected;
+        if (!window) {
+            loop.exit(result);
+            return;
+        }
+        ServiceProgressWindow* const shown = window.get();
+        QTimer::singleShot(CloseDelayMs, shown, [shown, result] { shown->finish(result); });
     });
     // The service starts once the window is up and its loop runs.
     QTimer::singleShot(0, &runner, &ServiceRunner::run);
-    emit progressWindowOpened(&window);
-    window.exec();
+    if (window) {
+        emit progressWindowOpened(window.get());
+        window->exec();
+    } else {
+        loop.exec();
+    }
+    m_lastSucceeded = succeededAtEnd;
     // The user asked for the stop: the window says so in its log, not as an error.
     if (!problem.isEmpty() && !stopped && !(m_stop && m_stop->raised()))
         showError(problem);
@@ -345,6 +373,7 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
     };
     ServiceRunner runner(m_services, [request](TIBServices& services) { services.StartBackup(request); });
     TIBDatabase* database = m_database;
+    m_lastSucceeded = false;
     runInProgressWindow(
         QString::fromUtf8(localdbtexts::SavingDatabase), runner, conclude,
         [backupFile] { return QFileInfo::exists(backupFile); },

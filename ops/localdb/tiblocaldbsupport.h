@@ -77,6 +77,14 @@ public:
     // not raised.
     void SaveDatabase(const QString& backupFile);
 
+    // Whether the last backup or restore run by a service succeeded, its result in place.
+    bool lastServiceSucceeded() const { return m_lastSucceeded; }
+
+    // Without any window (a backup run from the command line): the services run in a loop of
+    // their own, no progress or message window opens, and their lines and errors go to
+    // `lines`. None by default: the windows are shown.
+    void setLineSink(std::function<void(const QString& line)> lines) { m_lineSink = std::move(lines); }
+
     // After a confirmation, replaces the attached database with the content of
     // backupFile (asked for when empty or missing). Detaches the connection for
     // the restore and attaches it again afterwards.
@@ -122,6 +130,8 @@ private:
 
     QPointer<TIBDatabase> m_database;
     QPointer<StopRequest> m_stop;
+    std::function<void(const QString&)> m_lineSink;
+    bool m_lastSucceeded = false;
     bool m_enabled = true;
     bool m_creating = false;
     QString m_databaseName;

@@ -6,6 +6,7 @@
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
+#include "ops/backupverification.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSysInfo>
 #include <QTest>
 
@@ -118,6 +120,16 @@ QString createDamagedDatabase(const QString& database) {
     if (!file.seek(marker / pageSize * pageSize) || file.write(QByteArray(pageSize, '\xee')) != pageSize)
         return file.errorString();
     return QString();
+}
+
+// Files that look like dated copies of Famille.FBK and are not: never removed.
+const char* const lookAlikes[] = {"Famille_2026-13-45_080000.FBK", "Famille_copie.FBK",
+                                  "Famille_2020-01-01_080000.fbk", "Autre_2020-01-01_080000.FBK"};
+
+void setModified(const QString& path, const QDateTime& when) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -792,6 +804,92 @@ private slots:
         QVERIFY(!s.window.cbFichierLocal->isEnabled());
         QCOMPARE(ScreenCursor(), std::optional<Qt::CursorShape>(Qt::CrossCursor));
         QVERIFY(s.window.close());
+    }
+
+    // "Garder les N dernières sauvegardes" on both paths: a backup that succeeds keeps the
+    // previous one under its date and removes the dated copies beyond N; look-alikes stay.
+    void successfulBackupKeepsADatedCopy_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::newRow("local, by the service") << false;
+        QTest::newRow("server, by gbak") << true;
+    }
+    void successfulBackupKeepsADatedCopy() {
+        QFETCH(bool, throughServer);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString database = throughServer ? onServer(path("famille.fdb")) : path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                 QString());
+        const QString backup = path("Famille.FBK");
+        writeFile(backup, "la sauvegarde d'hier");
+        setModified(backup, QDateTime(QDate(2026, 12, 16), QTime(21, 4, 5)));
+        writeFile(path("Famille_2026-12-01_080000.FBK"), "la plus ancienne");
+        for (const char* name : lookAlikes)
+            writeFile(path(name), name);
+        Session s(throughServer ? QString() : database, database, backup);
+        s.window.seGarderSauvegardes->setValue(1);
+
+        s.window.btnSauve->click();
+        const QStringList log = logLines(s.window);
+        const QString kept = path("Famille_2026-12-16_210405.FBK");
+        QVERIFY2(log.contains(SaveEnded), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.mid(log.indexOf(SaveEnded) + 1),
+                 (QStringList{"Sauvegarde précédente conservée : " + kept,
+                              "Ancienne sauvegarde supprimée : " + path("Famille_2026-12-01_080000.FBK")}));
+        QCOMPARE(readFile(kept), QByteArray("la sauvegarde d'hier"));
+        QCOMPARE(gbakRestore(backup, path("copie.fdb")), QString()); // the new backup is a real one
+        QStringList expected{"Famille.FBK", "Famille_2026-12-16_210405.FBK", "copie.fdb", "famille.fdb"};
+        for (const char* name : lookAlikes) {
+            expected << name;
+            QCOMPARE(readFile(path(name)), QByteArray(name));
+        }
+        expected.sort();
+        QCOMPARE(filesIn(folder()), expected);
+    }
+
+    // A backup that fails, or whose verification fails, renames and removes nothing.
+    void failedBackupKeepsEveryCopy_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::addColumn<bool>("damaged"); // the new backup is damaged before its verification
+        QTest::addColumn<bool>("missing"); // else a file that is no database
+        QTest::newRow("local, verification fails") << false << true << false;
+        QTest::newRow("local, not a database") << false << false << false;
+        QTest::newRow("server, verification fails") << true << true << false;
+        QTest::newRow("server, missing database") << true << false << true;
+    }
+    void failedBackupKeepsEveryCopy() {
+        QFETCH(bool, throughServer);
+        QFETCH(bool, damaged);
+        QFETCH(bool, missing);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString database = throughServer ? onServer(path("famille.fdb")) : path("famille.fdb");
+        if (damaged)
+            QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                     QString());
+        else if (!missing)
+            writeFile(path("famille.fdb"), "ceci n'est pas une base de données");
+        backupverification::afterBackupWritten = [](const QString& file) {
+            QFile written(file);
+            written.resize(written.size() / 2);
+        };
+        struct ForgetHook {
+            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
+        } forgetHook;
+        const QString backup = path("Famille.FBK");
+        writeFile(backup, "la sauvegarde d'hier");
+        writeFile(path("Famille_2026-12-01_080000.FBK"), "la plus ancienne");
+        writeFile(path("Famille_2026-12-02_080000.FBK"), "avant-hier");
+        const QStringList before = filesIn(folder());
+        WindowSession s(throughServer || !damaged ? QString() : database, database, backup, true);
+        s.window.seGarderSauvegardes->setValue(1);
+
+        s.window.btnSauve->click();
+        QVERIFY(!logLines(s.window).contains(SaveEnded));
+        QCOMPARE(filesIn(folder()), before);
+        QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
+        QCOMPARE(readFile(path("Famille_2026-12-01_080000.FBK")), QByteArray("la plus ancienne"));
+        QCOMPARE(readFile(path("Famille_2026-12-02_080000.FBK")), QByteArray("avant-hier"));
     }
 
 private:

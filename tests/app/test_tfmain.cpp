@@ -239,14 +239,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 16; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "MemoInfos", "btnEnregistrerJournal",
-                                     "btnCopierJournal", "btnRestore", "btnSauve", "btnQuitter",
-                                     "btnAdminSettings", "imInfos", "edNomBase"}));
+                                     "cbVerifierSauvegarde", "seGarderSauvegardes", "MemoInfos",
+                                     "btnEnregistrerJournal", "btnCopierJournal", "btnRestore", "btnSauve",
+                                     "btnQuitter", "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 

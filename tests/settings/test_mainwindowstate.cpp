@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,12 +34,13 @@ struct WindowState {
     int databaseIndex = -1;
     QString backupFile;
     bool localFile = false;
+    int keptCopies = 0;
 
     static WindowState of(const TFMain& window) {
         return WindowState{QRect(window.pos(), window.size()), window.isMaximized(),
                            historyOf(window.edNomBase),        window.edNomBase->currentText(),
                            window.edNomBase->currentIndex(),   window.edNomSauv->fileName(),
-                           window.cbFichierLocal->isChecked()};
+                           window.cbFichierLocal->isChecked(), window.seGarderSauvegardes->value()};
     }
     QStringList describe() const {
         return {QStringLiteral("bounds %1,%2 %3x%4")
@@ -50,7 +52,8 @@ struct WindowState {
                 QStringLiteral("history ") + history.join(u'|'),
                 QStringLiteral("database %1 @%2").arg(databaseText).arg(databaseIndex),
                 QStringLiteral("backup ") + backupFile,
-                QStringLiteral("local file %1").arg(localFile)};
+                QStringLiteral("local file %1").arg(localFile),
+                QStringLiteral("kept copies %1").arg(keptCopies)};
     }
 };
 
@@ -123,11 +126,12 @@ private slots:
         QCOMPARE(file.keyNames("FMain"),
                  QStringList({"Screen.Height", "Screen.Width", "FMain.WindowState", "FMain.Top", "FMain.Left",
                               "FMain.Width", "FMain.Height", "cbFichierLocal", "cbVerifierSauvegarde",
-                              "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv"}));
+                              "seGarderSauvegardes", "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv"}));
         QCOMPARE(file.keyNames("edNomBase"), QStringList({"L1", "L2", "Count"}));
 
         QCOMPARE(file.readString("FMain", "FMain.WindowState", QString()), "0");
         QCOMPARE(file.readString("FMain", "cbFichierLocal", QString()), "1");
+        QCOMPARE(file.readString("FMain", "seGarderSauvegardes", QString()), "0"); // no dated copy
         QCOMPARE(file.readString("FMain", "edNomBase.Text", QString()), familleDb);
         QCOMPARE(file.readString("FMain", "edNomBase.ItemIndex", QString()), "-1");
         QCOMPARE(file.readString("FMain", "edNomSauv", QString()), "/nulle/part/backup/Famille.FBK");
@@ -148,6 +152,7 @@ private slots:
             window.edNomBase->setCurrentIndex(2);
             window.edNomSauv->setFileName(QStringLiteral("/sauvegardes/serveur.fbk"));
             window.cbFichierLocal->setChecked(false);
+            window.seGarderSauvegardes->setValue(7);
             if (maximized)
                 window.setWindowState(Qt::WindowMaximized);
         });

@@ -1,0 +1,78 @@
+#include "app/commandlinemain.h"
+
+#include "app/commandline.h"
+#include "app/terminationsignals.h"
+#include "app/unattendedbackup.h"
+#include "app/versionsupport.h"
+#include "driver/iberror.h"
+#include "ops/localdb/stoprequest.h"
+#include "settings/admincredentials.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void write(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// The engine's and gbak's lines may carry Windows line ends: one line of output each.
+void printLine(const QString& line) {
+    write(stdout, QString(line).remove(QLatin1Char('\r')));
+}
+
+QString versionText() {
+    const TVersionInfo& version = TVersionInfo::instance();
+    return version.hasBuildInformation() ? QStringLiteral("Gardebase version ") + ReadProgramVersion()
+                                         : QStringLiteral("Gardebase : version inconnue (aucune "
+                                                          "information de compilation).");
+}
+
+int runBackup(const commandline::Request& request) {
+    // Read once now, so that the backup does not wait for the credential store.
+    LoadAdminCredentials();
+    // The session's request to end (SIGTERM, SIGINT) stops the backup as the window's "Arrêter"
+    // would: the temporary file goes, the previous backup stays.
+    StopRequest stop;
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &stop, &StopRequest::raise);
+    try {
+        return runUnattendedBackup(request, printLine, &stop);
+    } catch (const EIBError& error) {
+        printLine(error.Message());
+    } catch (const std::exception& error) {
+        printLine(QString::fromLocal8Bit(error.what()));
+    }
+    printLine(QStringLiteral("Erreurs au cours de la sauvegarde."));
+    return commandline::Failure;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char* argv[]) {
+    // No QApplication: nothing here may need a display.
+    QCoreApplication application(argc, argv);
+    const commandline::Request request = commandline::parse(QCoreApplication::arguments().mid(1));
+    switch (request.kind) {
+    case commandline::Request::Help:
+        write(stdout, commandline::helpText());
+        return commandline::Success;
+    case commandline::Request::Version:
+        write(stdout, versionText());
+        return commandline::Success;
+    case commandline::Request::BadArgumentsGiven:
+    case commandline::Request::Window:
+        write(stderr, request.problem);
+        return commandline::BadArguments;
+    case commandline::Request::Backup:
+        break;
+    }
+    return runBackup(request);
+}

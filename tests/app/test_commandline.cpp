@@ -1,0 +1,298 @@
+// Gardebase run from the command line, end to end: the built program, started without any
+// display, backs up a database of this computer (the engine's services) and one of the loopback
+// server (gbak), fails cleanly, and refuses bad arguments.
+#include "ops/localdb/backupheader.h"
+#include "tests/support/fbfixtures.h"
+#include "tests/support/testfiles.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <signal.h>
+
+namespace {
+
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+#define REQUIRE_SERVER()                                                                                     \
+    if (fixtures::testServer().isEmpty())                                                                    \
+    QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test")
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_folder->isValid());
+    }
+
+    void localDatabase() {
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("sauvegardes/Famille.FBK"); // the folder is made on the way
+
+        Run run = gardebase({"--sauvegarde", database, backup, "--verifier"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() > 3, qPrintable(run.out));
+        QVERIFY(lines.contains("Vérification de la sauvegarde..."));
+        QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"Sauvegarde terminée.", "Sauvegarde vérifiée."}));
+        QVERIFY(backupheader::isGbakBackupFile(backup));
+        QCOMPARE(filesIn(path("sauvegardes")), QStringList{"Famille.FBK"});
+        checkJournal({"Sauvegarde", database, backup}, "réussie");
+
+        // Again, keeping one dated copy: the first backup stays under its date.
+        const QByteArray first = readFile(backup);
+        run = gardebase({"--sauvegarde", database, backup, "--garder", "1"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QStringList files = filesIn(path("sauvegardes"));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(readFile(path("sauvegardes/") + files.at(1)), first);
+        QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(1)));
+    }
+
+    void serverDatabase() {
+        REQUIRE_SERVER();
+        const QString database = fixtures::testServer() + QLatin1Char(':') + path("serveur.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                 QString());
+        const QString backup = path("serveur.fbk");
+
+        const Run run = gardebase({"--sauvegarde", database, backup, "--verifier"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY(run.out.startsWith(
+            "Sauvegarde par Gbak.\nExécution commande: ISC_PASSWORD=******** \"gbak\" -B"));
+        QVERIFY(run.out.contains("gbak:creating file " + backup));
+        QVERIFY(run.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
+        QVERIFY(!run.out.contains(fixtures::testServerPassword()));
+        QVERIFY(backupheader::isGbakBackupFile(backup));
+        checkJournal({"Sauvegarde", database, backup}, "réussie");
+    }
+
+    // A failure says why in French, exits with 1 and leaves the existing backup as it was: the
+    // backup of a database that has since gone.
+    void failure_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::addColumn<QString>("expectedLine");
+        QTest::newRow("local, missing database")
+            << false
+            << QStringLiteral("La base de données %1 n'existe pas.\nErreurs au cours de la sauvegarde.\n");
+        QTest::newRow("server, missing database")
+            << true << QStringLiteral("Erreurs au cours de la sauvegarde.\n");
+    }
+    void failure() {
+        QFETCH(bool, throughServer);
+        QFETCH(QString, expectedLine);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString file = path("famille.fdb");
+        const QString database = throughServer ? fixtures::testServer() + QLatin1Char(':') + file : file;
+        QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                 QString());
+        const QString backup = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(database, backup, fixtures::testServerPassword()), QString());
+        QVERIFY(QFile::remove(file));
+        const QByteArray previous = readFile(backup);
+
+        const Run run = gardebase({"--sauvegarde", database, backup, "--garder", "3"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.endsWith(expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine),
+                 qPrintable(run.out));
+        QCOMPARE(readFile(backup), previous);
+        QCOMPARE(filesIn(folder()), QStringList{"famille.fbk"});
+        checkJournal({"Sauvegarde", database, backup}, "échec : Erreurs au cours de la sauvegarde.");
+    }
+
+    // Nobody is there to confirm that a file which is no backup of this database may go.
+    void fileThatIsNoBackupIsKept() {
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("famille.fbk");
+        writeFile(backup, "une lettre, pas une sauvegarde");
+
+        const Run run = gardebase({"--sauvegarde", database, backup});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith("Attention : ce fichier n'est pas une sauvegarde de base de données.\n"),
+                 qPrintable(run.out));
+        QCOMPARE(readFile(backup), QByteArray("une lettre, pas une sauvegarde"));
+        QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
+    }
+
+    // SIGTERM (a scheduler that gives up, a shutdown) or SIGINT (Ctrl+C) stops the backup: the
+    // temporary file goes, the previous backup stays, the status is 1.
+    void signalStopsTheBackup_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("local, SIGTERM") << false << int(SIGTERM);
+        QTest::newRow("server, SIGINT") << true << int(SIGINT);
+    }
+    void signalStopsTheBackup() {
+        QFETCH(bool, throughServer);
+        QFETCH(int, signalNumber);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString file = path("grande.fdb");
+        const QString database = throughServer ? fixtures::testServer() + QLatin1Char(':') + file : file;
+        QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                 QString());
+        // Enough rows for the backup to last a few seconds.
+        fixtures::runIsql(
+            database,
+            QStringLiteral("create table GRANDE (ID integer, TEXTE varchar(400));\ncommit;\n"
+                           "set term ^ ;\nexecute block as declare i integer = 0; begin while (i < "
+                           "400000) do begin insert into GRANDE values (:i, lpad(:i, 400, 'x')); "
+                           "i = i + 1; end end^\nset term ; ^\ncommit;\n"),
+            fixtures::testServerPassword());
+        const QString backup = path("grande.fbk");
+        QCOMPARE(fixtures::gbakBackup(database, backup, fixtures::testServerPassword()), QString());
+        const QByteArray previous = readFile(backup);
+
+        QProcess process;
+        process.setProcessEnvironment(displayFreeEnvironment());
+        process.setWorkingDirectory(folder());
+        QString out;
+        process.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup});
+        // Stopped while it writes the big table's rows.
+        while (!out.contains("writing data for table GRANDE") && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(1000);
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        QVERIFY2(process.state() == QProcess::Running, qPrintable(out));
+        ::kill(pid_t(process.processId()), signalNumber);
+        QVERIFY(process.waitForFinished(60000));
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(out.endsWith("Opération arrêtée par l'utilisateur.\n"), qPrintable(out.right(500)));
+        QCOMPARE(readFile(backup), previous);
+        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
+        checkJournal({"Sauvegarde", database, backup}, "arrêtée par l'utilisateur");
+    }
+
+    void badArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("restore") << QStringList{"--restauration", "a.fbk", "/b.fdb"}
+                                 << "La restauration n'est pas proposée en ligne de commande";
+        QTest::newRow("unknown option")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--vite"} << "Option inconnue : --vite";
+        QTest::newRow("unknown command") << QStringList{"--copie", "/a.fdb"} << "Option inconnue : --copie";
+        QTest::newRow("no names") << QStringList{"--sauvegarde"} << "--sauvegarde attend deux noms";
+        QTest::newRow("one name") << QStringList{"--sauvegarde", "/a.fdb"} << "--sauvegarde attend deux noms";
+        QTest::newRow("three names") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "c.fbk"}
+                                     << "--sauvegarde attend deux noms";
+        QTest::newRow("empty name") << QStringList{"--sauvegarde", " ", "b.fbk"}
+                                    << "Le nom de la base de données est vide.";
+        QTest::newRow("keep without number") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder"}
+                                             << "L'option --garder attend un nombre";
+        QTest::newRow("keep too many") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "100"}
+                                       << "L'option --garder attend un nombre de 0 à 99 (reçu : « 100 »)";
+        QTest::newRow("keep negative") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "-1"}
+                                       << "L'option --garder attend un nombre";
+        QTest::newRow("keep words") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "trois"}
+                                    << "L'option --garder attend un nombre";
+        QTest::newRow("twice") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--verifier", "--verifier"}
+                               << "L'option --verifier est donnée deux fois.";
+        QTest::newRow("help and more")
+            << QStringList{"--help", "--sauvegarde"} << "ne prend pas d'autre argument";
+        QTest::newRow("command not first") << QStringList{"/a.fdb", "--sauvegarde", "b.fbk"}
+                                           << "La commande doit commencer par --sauvegarde";
+    }
+    void badArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        const Run run = gardebase(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QVERIFY(run.err.contains("Gardebase --help"));
+        QCOMPARE(run.out, QString());
+        QCOMPARE(filesIn(folder()), QStringList());
+    }
+
+    void helpAndVersion() {
+        const Run help = gardebase({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.startsWith("Utilisation :\n"));
+        QVERIFY(help.out.contains("Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]"));
+        QVERIFY(help.out.contains("Code de sortie : 0 sauvegarde réussie, 1 échec, 2 arguments incorrects."));
+        const Run version = gardebase({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY2(QRegularExpression("^Gardebase version \\d+\\.\\d+\\.\\d+\\.\\d+\n$")
+                     .match(version.out)
+                     .hasMatch(),
+                 qPrintable(version.out));
+    }
+
+private:
+    QString path(const QString& relative) const { return m_folder->filePath(relative); }
+    QString folder() const { return m_folder->path(); }
+
+    // The program as a scheduler starts it: no display, a home of its own.
+    QProcessEnvironment displayFreeEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert("HOME", m_home->path());
+        environment.insert("XDG_CONFIG_HOME", m_home->path() + "/.config");
+        environment.insert("XDG_DATA_HOME", m_home->path() + "/.local/share");
+        environment.insert("XDG_CACHE_HOME", m_home->path() + "/.cache");
+        return environment;
+    }
+
+    Run gardebase(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(displayFreeEnvironment());
+        process.setWorkingDirectory(folder());
+        process.start(QStringLiteral(GARDEBASE_PROGRAM), arguments);
+        if (!process.waitForFinished(300000))
+            process.kill();
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // The last line of the journal in the program's settings folder.
+    void checkJournal(const QStringList& firstFields, const QString& outcomeStart) const {
+        QString journal;
+        QDirIterator entries(m_home->path(),
+                             QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString entry = entries.next();
+            if (entries.fileInfo().isFile() && entries.fileName() == QLatin1String("journal.txt"))
+                journal = entry;
+        }
+        QVERIFY2(!journal.isEmpty(), "no journal.txt");
+        const QString text = QString::fromUtf8(readFile(journal));
+        const QStringList fields = text.trimmed().split(QLatin1Char('\n')).last().split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields.mid(1, 3), firstFields);
+        QVERIFY2(fields.at(6).startsWith(outcomeStart), qPrintable(fields.at(6)));
+        QVERIFY(!text.contains(fixtures::testServerPassword()));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_commandline.moc"
