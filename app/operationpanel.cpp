@@ -1,20 +1,46 @@
 #include "app/operationpanel.h"
 
 #include "dialogs/messagedialog.h"
+#include "ops/localdb/restoretarget.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "ops/localdb/stoprequest.h"
 
+#include "platform/pathstyle.h"
+
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 
+using operationpanel::ByteSteps;
+
 namespace {
 // The clock is shown again this often: twice a second keeps it at most half a second late.
 constexpr int TickMs = 500;
+const QString TablesFormat = QStringLiteral("%v / %m tables");
+const QString BytesFormat = QStringLiteral("%p %");
 const char* const ConfirmStop = "Voulez-vous arrêter l'opération en cours ?\r\n"
                                 "La sauvegarde ou la base de données existante ne sera pas modifiée.";
+} // namespace
+
+qint64 expectedBackupBytes(const QString& backupFile, const QString& database) {
+    const QFileInfo previous(backupFile);
+    if (previous.isFile() && previous.size() > 0)
+        return previous.size();
+    if (platform::isLocalDatabasePath(database, platform::nativePathStyle()))
+        return QFileInfo(database).isFile() ? QFileInfo(database).size() : 0;
+    return 0;
+}
+
+namespace {
+// Adds the time of the panel's following to measureNs, for the speed check.
+struct CostMeter {
+    QElapsedTimer clock;
+    CostMeter() { clock.start(); }
+    ~CostMeter() { OperationPanel::measureNs += clock.nsecsElapsed(); }
+};
 } // namespace
 
 QString elapsedText(qint64 milliseconds) {
@@ -31,7 +57,7 @@ OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(6, 2, 6, 2);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("OperationProgress"));
-    m_bar->setFormat(QStringLiteral("%v / %m tables"));
+    m_bar->setFormat(TablesFormat);
     m_bar->setAccessibleName(QStringLiteral("Avancement"));
     row->addWidget(m_bar, 1);
     m_elapsed = new QLabel(this);
@@ -46,7 +72,7 @@ OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent, nullptr, nullptr, Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &OperationPanel::askStop);
     m_tick.setInterval(TickMs);
-    connect(&m_tick, &QTimer::timeout, this, &OperationPanel::showElapsed);
+    connect(&m_tick, &QTimer::timeout, this, &OperationPanel::tick);
     m_stopButton->setEnabled(false);
     m_elapsed->setText(elapsedText(0));
 }
@@ -55,11 +81,15 @@ void OperationPanel::begin() {
     delete m_stop;
     m_stop = new StopRequest(this);
     m_measure = ProgressMeasure();
+    m_bytes = 0;
+    m_expectedBytes = 0;
+    m_writtenBackup.clear();
     m_running = true;
     m_clock.start();
     m_tick.start();
     m_bar->setRange(0, 0);
     m_bar->setValue(0);
+    m_bar->setFormat(TablesFormat);
     m_stopButton->setEnabled(true);
     showElapsed();
 }
@@ -69,8 +99,9 @@ void OperationPanel::finish(bool succeeded) {
     m_tick.stop();
     showElapsed();
     m_stopButton->setEnabled(false);
+    m_writtenBackup.clear();
     if (succeeded) {
-        const int total = qMax(m_measure.total(), 1);
+        const int total = m_measure.total() > 0 ? m_measure.total() : m_expectedBytes > 0 ? ByteSteps : 1;
         m_bar->setRange(0, total);
         m_bar->setValue(total);
     } else if (m_bar->maximum() == 0) {
@@ -84,8 +115,25 @@ bool OperationPanel::stopped() const {
 }
 
 void OperationPanel::takeLine(const QString& line) {
+    if (!measuring)
+        return;
+    const CostMeter meter;
     m_measure.take(line);
     showProgress();
+}
+
+void OperationPanel::takeBytes(qint64 done, qint64 expected) {
+    if (!measuring)
+        return;
+    const CostMeter meter;
+    m_bytes = done;
+    m_expectedBytes = expected;
+    showProgress();
+}
+
+void OperationPanel::followWrittenBackup(const QString& backupFile, qint64 expected) {
+    m_writtenBackup = backupFile;
+    m_expectedBytes = expected;
 }
 
 void OperationPanel::follow(ServiceProgressWindow* window) {
@@ -107,16 +155,39 @@ void OperationPanel::askStop() {
         m_stop->raise();
 }
 
+void OperationPanel::tick() {
+    if (!measuring)
+        return;
+    const CostMeter meter;
+    showElapsed();
+    if (!m_writtenBackup.isEmpty()) {
+        m_bytes = restoretarget::bytesWrittenBeside(m_writtenBackup);
+        showProgress();
+    }
+}
+
 void OperationPanel::showElapsed() {
     m_elapsed->setText(elapsedText(m_running || m_clock.isValid() ? m_clock.elapsed() : 0));
 }
 
 void OperationPanel::showProgress() {
     const int total = m_measure.total();
-    // Busy until the tables are known and the copy of their data has begun.
-    if (total == 0 || m_measure.done() == 0)
+    // The tables, once they are known and the copy of their data has begun.
+    if (total > 0 && m_measure.done() > 0) {
+        if (m_bar->maximum() != total || m_bar->format() != TablesFormat) {
+            m_bar->setFormat(TablesFormat);
+            m_bar->setRange(0, total);
+        }
+        m_bar->setValue(m_measure.done());
         return;
-    if (m_bar->maximum() != total)
-        m_bar->setRange(0, total);
-    m_bar->setValue(m_measure.done());
+    }
+    // Otherwise the bytes against their expected size; busy while neither is known. An
+    // estimate may fall short of the real size: the bar waits at its last step for the end.
+    if (m_expectedBytes <= 0 || m_bytes <= 0)
+        return;
+    if (m_bar->maximum() != ByteSteps) {
+        m_bar->setFormat(BytesFormat);
+        m_bar->setRange(0, ByteSteps);
+    }
+    m_bar->setValue(int(qMin<qint64>(m_bytes * ByteSteps / m_expectedBytes, ByteSteps - 1)));
 }

@@ -15,8 +15,9 @@ class QProgressBar;
 class QPushButton;
 
 // Below the log while a backup or a restore runs: how far it has come (tables copied out of
-// the tables of the database, or a busy bar while their number is not known), the time spent,
-// and "Arrêter" (or Escape) to stop it after a confirmation. The window's lock leaves it alone.
+// the tables of the database; where those are not known, bytes of the backup written or read
+// out of its expected size; a busy bar when neither is known), the time spent, and "Arrêter"
+// (or Escape) to stop it after a confirmation. The window's lock leaves it alone.
 class OperationPanel : public QWidget {
     Q_OBJECT
 
@@ -40,14 +41,25 @@ public:
 
     // One verbose line of the running operation.
     void takeLine(const QString& line);
+    // Bytes of the backup read or written so far, out of expected (0: not known).
+    void takeBytes(qint64 done, qint64 expected);
+    // A backup being written beside backupFile under a temporary name: its size is read on the
+    // panel's clock, against expected (0: not known).
+    void followWrittenBackup(const QString& backupFile, qint64 expected);
     // The progress window of a service: its lines and its "Arrêter" come here too.
     void follow(ServiceProgressWindow* window);
+
+    // For the speed check only: with measuring off the panel follows neither lines, bytes nor
+    // clock; with it on, the time its following takes adds up in measureNs.
+    static inline bool measuring = true;
+    static inline qint64 measureNs = 0;
 
 public slots:
     // Asks for confirmation, then raises the stop request.
     void askStop();
 
 private:
+    void tick();
     void showElapsed();
     void showProgress();
 
@@ -56,17 +68,27 @@ private:
     QPushButton* m_stopButton;
     QPointer<StopRequest> m_stop;
     ProgressMeasure m_measure;
+    qint64 m_bytes = 0;
+    qint64 m_expectedBytes = 0;
+    QString m_writtenBackup;
     QElapsedTimer m_clock;
     QTimer m_tick;
     bool m_running = false;
     bool m_asking = false;
 };
 
+// What a new backup of database into backupFile is expected to weigh: the previous backup's
+// size, else the size of a database file on this computer (a backup holds no index and no
+// free page: it comes out smaller); 0 when neither is known.
+qint64 expectedBackupBytes(const QString& backupFile, const QString& database);
+
 // mm:ss (or h:mm:ss from one hour on).
 QString elapsedText(qint64 milliseconds);
 
 namespace operationpanel {
 inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisateur.";
+// The bar's steps when it follows bytes: a tenth of a percent each.
+inline constexpr int ByteSteps = 1000;
 } // namespace operationpanel
 
 // Ends the panel's operation however the operation's code is left; a success says so.

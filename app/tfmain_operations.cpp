@@ -215,6 +215,7 @@ void TFMain::btnSauveClick() {
         return;
     }
 
+    Operation->followWrittenBackup(written, expectedBackupBytes(written, name));
     if (throughService) {
         // The component writes a backup on this computer beside the previous one and replaces
         // it only once complete; it shows its own errors and returns normally, so its progress
@@ -360,7 +361,8 @@ void TFMain::btnRestoreClick() {
         }
     } else {
         outcome.noteGbakUsed();
-        switch (RestoreFromThisComputer(backup, name, operationLog(), Operation->stopRequest())) {
+        const auto bytesRead = [this](qint64 done, qint64 total) { Operation->takeBytes(done, total); };
+        switch (RestoreFromThisComputer(backup, name, operationLog(), Operation->stopRequest(), bytesRead)) {
         case GbakRestoreResult::Restored:
             break;
         case GbakRestoreResult::TargetExists:

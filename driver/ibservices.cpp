@@ -165,16 +165,26 @@ void TIBServices::start(const QByteArray& block) {
     m_bytesSent = 0;
 }
 
-QByteArray TIBServices::inputItems() {
-    if (!m_input || m_inputRequested <= 0)
-        return QByteArray();
+QByteArray TIBServices::sendItems() {
+    QByteArray items;
+    if (m_stopCheck) {
+        items.append(char(isc_info_svc_timeout));
+        items.append(char(4));
+        items.append(char(0));
+        for (int shift = 0; shift < 32; shift += 8)
+            items.append(char((StopCheckSeconds >> shift) & 0xff));
+    }
+    if (!m_input || m_inputRequested <= 0) {
+        if (!items.isEmpty())
+            items.append(char(isc_info_end));
+        return items;
+    }
     // The next bytes of the source; none at all tells the service that its input has ended.
-    const QByteArray data = m_input->read(qMin<qint64>(m_inputRequested, MaxInputChunk));
+    const QByteArray data = m_input->read(qMin<qint64>(m_inputRequested, MaxInputChunk - items.size()));
     if (data.isEmpty() && m_input->bytesAvailable() > 0)
         throw EIBClientError(
             QStringLiteral("Lecture impossible du fichier de sauvegarde : %1").arg(m_input->errorString()));
-    QByteArray items;
-    items.reserve(data.size() + 4);
+    items.reserve(items.size() + data.size() + 4);
     items.append(char(isc_info_svc_line));
     items.append(char(data.size() & 0xff));
     items.append(char((data.size() >> 8) & 0xff));
@@ -196,7 +206,9 @@ bool TIBServices::nextLine(QString& line) {
     const unsigned itemsSize = m_input ? sizeof withInput : sizeof outputOnly;
     std::vector<unsigned char> reply(QueryBufferSize);
     for (;;) {
-        const QByteArray send = inputItems();
+        if (m_stopCheck && m_stopCheck())
+            throw EIBClientError(QString::fromUtf8(StoppedText));
+        const QByteArray send = sendItems();
         fbapi::Status status;
         m_service->query(&status, unsigned(send.size()),
                          reinterpret_cast<const unsigned char*>(send.constData()), itemsSize, items,
@@ -204,6 +216,7 @@ bool TIBServices::nextLine(QString& line) {
         status.check();
 
         bool truncated = false;
+        bool timedOut = false; // the service had nothing to say within the query's wait
         bool gotLine = false;
         bool emptyLine = false;
         const unsigned char* item = reply.data();
@@ -221,6 +234,8 @@ bool TIBServices::nextLine(QString& line) {
                     emptyLine = true;
                 else
                     gotLine = true;
+            } else if (tag == isc_info_svc_timeout) {
+                timedOut = true;
             } else if (tag == isc_info_truncated) {
                 truncated = true;
                 break;
@@ -230,13 +245,13 @@ bool TIBServices::nextLine(QString& line) {
                 break; // nothing else was asked for
             }
         }
-        if (gotLine && !truncated) {
+        if (gotLine && !truncated && !timedOut) {
             line = fbapi::fromClient(m_pending.constData(), int(m_pending.size()));
             m_pending.clear();
             return true;
         }
         // No line and no request for input: the service has ended.
-        if (emptyLine && !truncated && m_inputRequested <= 0) {
+        if (emptyLine && !truncated && !timedOut && m_inputRequested <= 0) {
             m_outputEnded = true;
             return false;
         }

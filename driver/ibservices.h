@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 namespace Firebird {
@@ -85,6 +87,13 @@ public:
     // How many bytes of the source the service has been sent since it started.
     qint64 bytesSent() const { return m_bytesSent; }
 
+    // Asked before each query of nextLine; once it answers true, nextLine sends the service
+    // nothing more and raises EIBClientError (StoppedText). Each query then waits at most
+    // StopCheckSeconds for the service, so that a silent service does not delay the check.
+    void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+    static constexpr int StopCheckSeconds = 1;
+    static constexpr const char* StoppedText = "Opération arrêtée.";
+
     // The parameter blocks, as sent (for the tests and the attach).
     QByteArray attachParameterBlock() const;
     static QByteArray backupParameterBlock(const BackupRequest& request);
@@ -95,12 +104,12 @@ public:
     static_assert(QueryBufferSize <= 65535, "a service reply longer than 65535 bytes wraps its length");
 
     // The most bytes of standard input sent in one query: an item's length has 16 bits and
-    // the whole send block has to fit in the same 16 bits.
+    // the whole send block has to fit in the same 16 bits (less the query's wait, when sent).
     static constexpr int MaxInputChunk = 65535 - 8;
 
 private:
     void start(const QByteArray& block);
-    QByteArray inputItems();
+    QByteArray sendItems();
 
     QString m_serviceManager = QStringLiteral("service_mgr");
     QStringList m_params;
@@ -110,4 +119,5 @@ private:
     QIODevice* m_input = nullptr;
     qint64 m_inputRequested = 0; // bytes the service asked for and has not been sent yet
     qint64 m_bytesSent = 0;
+    std::function<bool()> m_stopCheck;
 };

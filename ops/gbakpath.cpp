@@ -47,7 +47,8 @@ GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& data
     log(u_restorestrings::rb_restoring_with_gbak);
     const QString password = AdminPassword();
     const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
-    NewDatabaseGuard guard(database);
+    NewDatabaseGuard guard(
+        database, {QStringLiteral("user_name=") + AdminUserName(), QStringLiteral("password=") + password});
     bool refused = false;
     const LogSink logAndWatch = log.mapped([&refused](const QString& line) {
         refused = refused || restoretarget::isDatabaseExistsRefusal({line});
@@ -56,6 +57,7 @@ GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& data
     if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndWatch,
                    command.environment, stop))
         return GbakRestoreResult::Restored;
-    guard.discardPartialDatabase();
+    if (const QString left = guard.discardPartialDatabase(); !left.isEmpty())
+        log(left);
     return refused ? GbakRestoreResult::TargetExists : GbakRestoreResult::Failed;
 }

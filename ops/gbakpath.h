@@ -27,7 +27,7 @@ enum class GbakRestoreResult {
 };
 
 // Logs "Restauration par Gbak.". gbak creates the database and refuses one that exists. A
-// failed restore into a file on this computer leaves no partial database behind (see
-// NewDatabaseGuard).
+// failed or stopped restore leaves no partial database behind, on this computer or on a
+// server (see NewDatabaseGuard).
 GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log,
                                   const StopRequest* stop = nullptr);

@@ -5,18 +5,24 @@
 #include "ops/gbakpath.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/servicerunner.h"
+#include "ops/localdb/stoprequest.h"
+#include "ops/newdatabaseguard.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+
+#include <atomic>
 
 QString StreamedBackupName = QString::fromLatin1(TIBServices::StandardInputName);
 
 namespace {
 
 constexpr quint32 CreateOnly = 0x2000; // isc_spb_res_create: an existing database is refused
+constexpr int ProgressIntervalMs = 200;
 
 const QString RestoringOnServer = QStringLiteral("Restauration par le service du serveur.");
 const QString FallingBackToGbak =
@@ -30,7 +36,8 @@ void logLines(const QString& text, const LogSink& log) {
 } // namespace
 
 ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const QString& database,
-                                                const LogSink& log) {
+                                                const LogSink& log, const StopRequest* stop,
+                                                const ByteProgress& progress) {
     const ServiceLocation location = serviceLocationFor(database);
     QFile source(backupFile);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -45,10 +52,21 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
                                 QStringLiteral("password=") + AdminPassword()};
     services.Params() = params;
     services.setStandardInput(&source);
+    // The service reads the backup from us: what it has read is known exactly. The runner's
+    // thread notes it before each exchange, the window reads it on its clock.
+    std::atomic<qint64> bytesRead = 0;
+    std::atomic_bool stopNow = stop && stop->raised();
+    std::atomic_bool stopped = false; // the service was left unfinished for the stop
+    services.setStopCheck([&] {
+        bytesRead = services.bytesSent();
+        stopped = stopNow.load();
+        return stopped.load();
+    });
     RestoreRequest request;
     request.backupFile = StreamedBackupName;
     request.databasePath = location.databasePath;
     request.options = CreateOnly;
+    NewDatabaseGuard guard(database, params);
 
     // The service runs on a thread of its own: the window keeps repainting while the server
     // works, and its lines arrive in order.
@@ -72,9 +90,29 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
         errorText = error;
         loop.quit();
     });
+    if (stop)
+        QObject::connect(stop, &StopRequest::raisedNow, &loop, [&] { stopNow = true; });
+    QTimer progressClock;
+    if (progress) {
+        QObject::connect(&progressClock, &QTimer::timeout, &loop,
+                         [&] { progress(bytesRead.load(), source.size()); });
+        progressClock.start(ProgressIntervalMs);
+    }
     runner.run();
     loop.exec();
+    progressClock.stop();
 
+    // A stop that came once the service had ended leaves what it made.
+    if (stopped) {
+        // Our end of the service goes first: the server then ends the restore, which lets go
+        // of the database it had begun.
+        services.Detach();
+        if (!announced)
+            log(RestoringOnServer);
+        if (const QString left = guard.discardPartialDatabase(); !left.isEmpty())
+            log(left);
+        return ServerRestoreResult::Stopped;
+    }
     if (!errorText.isEmpty() && services.bytesSent() == 0 &&
         !restoretarget::isDatabaseExistsRefusal(errorText.split(QLatin1Char('\n'))))
         return ServerRestoreResult::NotOffered;
@@ -82,25 +120,30 @@ ServerRestoreResult RestoreThroughServerService(const QString& backupFile, const
         log(RestoringOnServer);
     if (restoretarget::isDatabaseExistsRefusal(errorText.split(QLatin1Char('\n'))))
         return ServerRestoreResult::TargetExists;
-    if (!errorText.isEmpty()) {
-        logLines(errorText, log);
-        return ServerRestoreResult::Failed;
-    }
     // A service that meets the end of a truncated backup can stop without reporting an error:
     // only the last line of a healthy restore and an online database mean success.
-    const QString problem = restoretarget::restoredDatabaseProblem(database, params, lines);
+    QString problem = errorText;
+    if (problem.isEmpty())
+        problem = restoretarget::restoredDatabaseProblem(database, params, lines);
     if (!problem.isEmpty()) {
         logLines(problem, log);
+        services.Detach();
+        if (const QString left = guard.discardPartialDatabase(); !left.isEmpty())
+            log(left);
         return ServerRestoreResult::Failed;
     }
+    if (progress)
+        progress(source.size(), source.size());
     return ServerRestoreResult::Restored;
 }
 
 GbakRestoreResult RestoreFromThisComputer(const QString& backupFile, const QString& database,
-                                          const LogSink& log, const StopRequest* stop) {
+                                          const LogSink& log, const StopRequest* stop,
+                                          const ByteProgress& progress) {
     if (platform::databaseNameForm(database, platform::nativePathStyle()) ==
         platform::DatabaseNameForm::HostPath) {
-        const ServerRestoreResult result = RestoreThroughServerService(backupFile, database, log);
+        const ServerRestoreResult result =
+            RestoreThroughServerService(backupFile, database, log, stop, progress);
         if (result != ServerRestoreResult::NotOffered)
             switch (result) {
             case ServerRestoreResult::Restored:

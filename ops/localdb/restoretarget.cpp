@@ -64,14 +64,15 @@ QString temporaryNameBeside(const QString& target) {
     }
 }
 
-void removeLeftoversBeside(const QString& target) {
+static QFileInfoList leftoversBeside(const QString& target) {
+    QFileInfoList found;
     const platform::PathStyle style = platform::nativePathStyle();
     if (!platform::isLocalDatabasePath(target, style))
-        return;
+        return found;
     const QString folder = platform::folderPart(target, style);
     const QString name = target.mid(folder.size());
     if (name.isEmpty())
-        return;
+        return found;
     // Exactly the names that temporaryNameBeside gives: a 32-bit number in base 36.
     const QRegularExpression ours(QRegularExpression::anchoredPattern(
         QLatin1Char('.') + QRegularExpression::escape(name) +
@@ -79,8 +80,21 @@ void removeLeftoversBeside(const QString& target) {
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         if (ours.match(entry.fileName()).hasMatch() && !entry.isSymLink())
-            QFile::remove(entry.filePath());
+            found << entry;
     }
+    return found;
+}
+
+void removeLeftoversBeside(const QString& target) {
+    for (const QFileInfo& entry : leftoversBeside(target))
+        QFile::remove(entry.filePath());
+}
+
+qint64 bytesWrittenBeside(const QString& target) {
+    qint64 bytes = 0;
+    for (const QFileInfo& entry : leftoversBeside(target))
+        bytes += entry.size();
+    return bytes;
 }
 
 QString inUseReason(const QString& path, const QStringList& params) {

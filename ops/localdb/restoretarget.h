@@ -22,6 +22,9 @@ QString temporaryNameBeside(const QString& target);
 // left behind when it was killed; no other file is touched.
 void removeLeftoversBeside(const QString& target);
 
+// How many bytes those temporary files hold: a backup being written beside target, so far.
+qint64 bytesWrittenBeside(const QString& target);
+
 // Empty when nobody uses the database file at path (or it is no database at all);
 // otherwise why it cannot be replaced now. `params` are the attachment's
 // "name=value" lines.

@@ -8,6 +8,7 @@
 #include "ops/backupverification.h"
 #include "ops/localdb/localdbtexts.h"
 #include "ops/localdb/serviceprogresswindow.h"
+#include "ops/serverrestore.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
@@ -100,28 +101,44 @@ private slots:
     }
     void cleanup() { SetScreenCursor(std::nullopt); }
 
-    // Stopped once the first table's data is being copied, on both ways of both operations:
-    // what was there before is there still, byte for byte, and nothing else is left.
+    // Stopped once the bar has begun to move, on every way of both operations: what was there
+    // before is there still, byte for byte, and nothing else is left, on this computer or on
+    // the server.
     void stopInTheMiddle_data() {
         QTest::addColumn<bool>("backup");
-        QTest::addColumn<bool>("byGbak");
-        QTest::newRow("backup by the service") << true << false;
-        QTest::newRow("backup by gbak") << true << true;
-        QTest::newRow("restore by the service") << false << false;
-        QTest::newRow("restore by gbak") << false << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("backup by the service") << true << "service";
+        QTest::newRow("backup by gbak") << true << "gbak";
+        QTest::newRow("restore by the service") << false << "service";
+        QTest::newRow("restore by gbak") << false << "gbak";
+        QTest::newRow("restore by the server's service") << false << "server service";
+        QTest::newRow("restore on the server by gbak") << false << "server gbak";
     }
     void stopInTheMiddle() {
         QFETCH(bool, backup);
-        QFETCH(bool, byGbak);
+        QFETCH(QString, way);
+        const bool byService = way == QLatin1String("service");
+        const bool onServer = way.startsWith(QLatin1String("server"));
         const QString backupFile = backup ? path("ancienne.fbk") : m_largeBackup;
         const QByteArray previousBackup = "une sauvegarde précédente, à garder telle quelle";
         if (backup)
             writeFile(backupFile, previousBackup);
-        const QString database = backup ? (byGbak ? m_largeOnServer : m_largeLocal) : path("nouvelle.fdb");
+        const QString newDatabase = onServer
+                                        ? fixtures::testServer() + QLatin1Char(':') + path("nouvelle.fdb")
+                                        : path("nouvelle.fdb");
+        const QString database = backup ? (byService ? m_largeLocal : m_largeOnServer) : newDatabase;
         // A restore takes the service's way after a successful check of a database.
-        const QString checked = backup || byGbak ? database : m_largeLocal;
+        const QString checked = backup || !byService ? database : m_largeLocal;
+        // A server that does not take the streamed backup leaves the restore to gbak.
+        const QString streamedName = StreamedBackupName;
+        if (way == QLatin1String("server gbak"))
+            StreamedBackupName = path("absente.fbk");
+        struct PutBack {
+            QString name;
+            ~PutBack() { StreamedBackupName = name; }
+        } putBack{streamedName};
         Session s(checked, database, backupFile);
-        QCOMPARE(s.window.databaseOk(), !byGbak);
+        QCOMPARE(s.window.databaseOk(), byService);
 
         bool stopAsked = false;
         QTimer watch;
@@ -132,33 +149,46 @@ private slots:
             stopAsked = true;
             // While a service runs, its own progress window is the one the user can reach.
             auto* progress = qobject_cast<ServiceProgressWindow*>(QApplication::activeModalWidget());
-            if (!byGbak) {
+            if (byService) {
                 QVERIFY(progress);
                 QTest::keyClick(progress, Qt::Key_Escape);
             } else {
+                QVERIFY(!progress);
                 s.window.Operation->stopButton()->click();
             }
         });
         watch.start(1);
         (backup ? s.window.btnSauve : s.window.btnRestore)->click();
 
-        QVERIFY(stopAsked);
+        const QString log = s.window.MemoInfos->toPlainText();
+        QVERIFY2(stopAsked, qPrintable(log));
+        if (way == QLatin1String("server service"))
+            QVERIFY2(log.startsWith(QStringLiteral("Restauration par le service du serveur.")),
+                     qPrintable(log));
+        if (way == QLatin1String("server gbak"))
+            QVERIFY2(log.contains(QStringLiteral("Restauration par Gbak.")), qPrintable(log));
         // The operation's confirmation (and the component's own for a restore by the service),
         // then the stop's.
-        QCOMPARE(s.messages.count(), backup || byGbak ? 2 : 3);
+        QCOMPARE(s.messages.count(), backup || !byService ? 2 : 3);
         QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
         QCOMPARE(lastLogLine(s.window), StoppedByUser);
         QVERIFY(!s.window.busy());
         QVERIFY(s.window.btnSauve->isEnabled());
         QVERIFY(!s.window.Operation->stopButton()->isEnabled());
         // A stop is no error: no other message, and no box of the toolkit.
-        if (!backup && !byGbak)
+        if (!backup && byService)
             QCOMPARE(s.messages.messages().at(1).text, QString::fromUtf8(localdbtexts::ReplaceDatabase));
         QCOMPARE(s.boxes.texts, QStringList());
         if (backup) {
             QCOMPARE(readFile(backupFile), previousBackup);
             QCOMPARE(filesIn(folder()), QStringList{"ancienne.fbk"});
+            // The database read by the stopped backup is whole and can be used.
+            s.window.ibd_BASE->Close();
+            QCOMPARE(fixtures::queryFirstValue(database, QStringLiteral("select count(*) from GROSSE2"),
+                                               fixtures::testServerPassword()),
+                     QStringLiteral("200000"));
         } else {
+            // Nothing left beside the backup, nor by the server in its folder.
             QCOMPARE(filesIn(folder()), QStringList());
         }
     }
@@ -186,6 +216,18 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(mostSeen >= 1); // it moved while the backup ran
         QVERIFY(QFileInfo(backupFile).size() > 0);
+    }
+
+    // A restore into a database on the server, which follows the bytes the server has read
+    // until the tables are known, fills the bar when it succeeds.
+    void restoreOnTheServerFillsTheBar() {
+        const QString target = fixtures::testServer() + QLatin1Char(':') + path("nouvelle.fdb");
+        Session s(target, target, m_largeBackup);
+        s.window.btnRestore->click();
+        const QProgressBar* bar = s.window.Operation->progressBar();
+        QCOMPARE(lastLogLine(s.window), QStringLiteral("Restauration terminée."));
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // Every backup is restored as a test before it replaces the previous one: a sound one is

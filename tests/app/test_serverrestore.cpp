@@ -4,6 +4,7 @@
 #include "app/tfmain.h"
 #include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
+#include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -88,6 +90,25 @@ private slots:
         QVERIFY(!log.join(QLatin1Char('\n')).contains(fixtures::testServerPassword()));
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(versionOf(target), QStringLiteral("2024"));
+    }
+
+    // The server reads the backup from this program: how much it has read is told as it goes,
+    // never more than the file, and all of it at the end.
+    void bytesReadAreTold() {
+        QList<QPair<qint64, qint64>> told;
+        const auto progress = [&told](qint64 done, qint64 total) { told.append({done, total}); };
+        const ServerRestoreResult result = RestoreThroughServerService(
+            path("source.fbk"), onServer(path("nouvelle.fdb")), [](const QString&) {}, nullptr, progress);
+        QCOMPARE(result, ServerRestoreResult::Restored);
+        const qint64 size = QFileInfo(path("source.fbk")).size();
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), qMakePair(size, size));
+        qint64 previous = 0;
+        for (const auto& [done, total] : told) {
+            QCOMPARE(total, size);
+            QVERIFY(done >= previous && done <= size);
+            previous = done;
+        }
     }
 
     // Whatever goes wrong, the log says so and no existing database is touched.

@@ -1,0 +1,98 @@
+// The panel below the log: what its bar shows from an operation's lines and bytes.
+#include "app/operationpanel.h"
+#include "ops/localdb/restoretarget.h"
+#include "tests/support/testfiles.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using operationpanel::ByteSteps;
+
+namespace {
+
+// The lines of a gbak backup of two tables, and a line gbak may print in another form.
+const QStringList TableLines = {QStringLiteral("gbak:writing table INDIVIDU"),
+                                QStringLiteral("gbak:writing table UNION_"),
+                                QStringLiteral("gbak:writing data for table INDIVIDU")};
+const QStringList ForeignLines = {QStringLiteral("gbak:écriture de la table INDIVIDU"),
+                                  QStringLiteral("gbak:    10000 enregistrements écrits")};
+
+} // namespace
+
+class TestOperationPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The tables when they are known, else the bytes against their expected size, else a busy
+    // bar; a success fills the bar whichever measure it followed.
+    void measure_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("tables") << TableLines << qint64(0) << qint64(0) << 2 << 1;
+        QTest::newRow("tables before bytes") << TableLines << qint64(300) << qint64(1000) << 2 << 1;
+        QTest::newRow("bytes, lines not understood")
+            << ForeignLines << qint64(250) << qint64(1000) << ByteSteps << ByteSteps / 4;
+        QTest::newRow("bytes beyond the estimate")
+            << ForeignLines << qint64(1500) << qint64(1000) << ByteSteps << ByteSteps - 1;
+        QTest::newRow("bytes of an unknown whole") << ForeignLines << qint64(250) << qint64(0) << 0 << 0;
+        QTest::newRow("nothing known") << ForeignLines << qint64(0) << qint64(0) << 0 << 0;
+    }
+    void measure() {
+        QFETCH(QStringList, lines);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, expected);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QWidget window;
+        OperationPanel panel(&window);
+        panel.begin();
+        for (const QString& line : lines)
+            panel.takeLine(line);
+        if (bytes > 0)
+            panel.takeBytes(bytes, expected);
+        QCOMPARE(panel.progressBar()->maximum(), maximum);
+        QCOMPARE(panel.progressBar()->value(), value);
+
+        panel.finish(true);
+        QVERIFY(panel.progressBar()->maximum() > 0);
+        QCOMPARE(panel.progressBar()->value(), panel.progressBar()->maximum());
+    }
+
+    // A backup written beside its name under a temporary one is followed by its size.
+    void followsTheBackupBeingWritten() {
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("famille.fbk"));
+        QWidget window;
+        OperationPanel panel(&window);
+        panel.begin();
+        panel.followWrittenBackup(backup, 4000);
+        testfiles::writeFile(restoretarget::temporaryNameBeside(backup), QByteArray(1000, 'x'));
+        QTRY_COMPARE(panel.progressBar()->value(), ByteSteps / 4);
+        QCOMPARE(panel.progressBar()->maximum(), ByteSteps);
+        panel.finish(true);
+        QCOMPARE(panel.progressBar()->value(), ByteSteps);
+    }
+
+    // What a new backup is expected to weigh: the previous one, else the database file.
+    void expectedBackupSize() {
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("famille.fbk"));
+        const QString database = folder.filePath(QStringLiteral("famille.fdb"));
+        QCOMPARE(expectedBackupBytes(backup, database), qint64(0));
+        testfiles::writeFile(database, QByteArray(3000, 'd'));
+        QCOMPARE(expectedBackupBytes(backup, database), qint64(3000));
+        testfiles::writeFile(backup, QByteArray(1200, 'b'));
+        QCOMPARE(expectedBackupBytes(backup, database), qint64(1200));
+        QCOMPARE(expectedBackupBytes(folder.filePath(QStringLiteral("autre.fbk")),
+                                     QStringLiteral("serveur:/data/famille.fdb")),
+                 qint64(0));
+    }
+};
+
+QTEST_MAIN(TestOperationPanel)
+#include "test_operationpanel.moc"
