@@ -7,6 +7,7 @@
 #include "app/frenchfilelist.h"
 #include "app/picture.h"
 #include "app/screencursor.h"
+#include "app/startuptrace.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
@@ -19,6 +20,7 @@
 #include "platform/pathstyle.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
+#include "settings/admincredentials.h"
 #include "settings/onforminfoini.h"
 
 #include "app/operationpanel.h"
@@ -466,6 +468,9 @@ void TFMain::showEvent(QShowEvent* event) {
 }
 
 void TFMain::checkShownDatabase() {
+    // Read once here, once the window is up, so that no operation waits for the credential store.
+    LoadAdminCredentials();
+    StartupStep("credentials");
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());
@@ -478,7 +483,9 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         m_checkWaitsForPaint = false;
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
+            StartupStep("first paint");
             checkShownDatabase();
+            StartupStep("database checked");
             SetScreenCursor(m_cursorBeforeCheck);
         });
     }
