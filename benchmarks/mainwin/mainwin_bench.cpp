@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         (ok ? ok : box->buttons().first())->click();
     });
-    poll.start(1);
+    poll.start(20);
 
     TFMain window;
     bool progressWindow = false;
