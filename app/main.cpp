@@ -5,17 +5,18 @@
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/toolkitfrench.h"
 #include "app/i18n/translateunit.h"
+#include "app/startuptrace.h"
 #include "app/terminationsignals.h"
 #include "app/tfmain.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
 #include "driver/standardinput.h"
-#include "settings/admincredentials.h"
 
 #include <QStringList>
 
 int main(int argc, char* argv[]) {
+    StartupStep("main");
     // The in-process engine may read the program's standard input (a truncated backup makes it
     // ask for the next volume): it must find end of file there, never a terminal or a pipe.
     EnsureStandardInputIsNull();
@@ -31,22 +32,24 @@ int main(int argc, char* argv[]) {
     InstallMessageDialogHandlers();
 
     GardebaseApplication application(argc, argv);
+    StartupStep("application");
     // Every window of the program, messages and progress windows included, carries its icon.
     QApplication::setWindowIcon(ProgramIcon());
     // Qt's own French first: the program's catalogue, installed after it, is searched before it.
     UseToolkitFrench();
     TranslateUnitFromEmbeddedPO(QStringLiteral("lclstrconsts"), QStringLiteral("fr"));
-    // Read once now, so that no operation waits for the credential store.
-    LoadAdminCredentials();
+    StartupStep("translations");
 
     // The session's request to end closes the window as its close box would; a backup or a
     // restore under way ends first.
     TerminationSignals termination;
     TFMain mainWindow;
+    StartupStep("window built");
     mainWindow.checkAfterFirstPaint();
     CloseWhenIdle closer(mainWindow);
     QObject::connect(&termination, &TerminationSignals::requested, &closer, &CloseWhenIdle::request);
     mainWindow.show();
+    StartupStep("window shown");
     // Showing the window checked its database: the client library's first connection, where it
     // puts its own handlers in place of ours.
     termination.reclaim();

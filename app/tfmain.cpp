@@ -12,6 +12,7 @@
 #include "app/logmarks.h"
 #include "app/picture.h"
 #include "app/screencursor.h"
+#include "app/startuptrace.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/formatargs.h"
@@ -25,6 +26,7 @@
 #include "platform/pathstyle.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
+#include "settings/admincredentials.h"
 #include "settings/onforminfoini.h"
 
 #include "app/operationpanel.h"
@@ -520,6 +522,9 @@ void TFMain::showEvent(QShowEvent* event) {
 }
 
 void TFMain::checkShownDatabase() {
+    // Read once here, once the window is up, so that no operation waits for the credential store.
+    LoadAdminCredentials();
+    StartupStep("credentials");
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());
@@ -532,7 +537,9 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         m_checkWaitsForPaint = false;
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
+            StartupStep("first paint");
             checkShownDatabase();
+            StartupStep("database checked");
             SetScreenCursor(m_cursorBeforeCheck);
         });
     }

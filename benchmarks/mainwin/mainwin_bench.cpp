@@ -1,7 +1,9 @@
 // Times one backup or one restore through the main window's own operations, as a user starts
 // them (the button, the confirmation answered Yes), and prints the seconds on standard output.
-//   mainwin_bench backup  <database> <backup file>
+//   mainwin_bench [--verify] backup  <database> <backup file>
 //   mainwin_bench restore <database to check first, or ""> <new database> <backup file>
+// A backup runs with the box "Vérifier la sauvegarde" cleared, the tool's own work, unless
+// --verify is given.
 // The database name decides the way, as in the program: a file of this computer is backed up
 // by the services, a host:path name by gbak; a restore uses the services only after a
 // successful check of the first database, gbak otherwise.
@@ -18,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -29,21 +32,27 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     EnsureStandardInputIsNull();
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    const bool verify = arguments.value(1) == QLatin1String("--verify");
+    if (verify)
+        arguments.removeAt(1);
     const bool backup = arguments.value(1) == QLatin1String("backup");
     if (!(backup && arguments.size() == 4) &&
         !(arguments.value(1) == QLatin1String("restore") && arguments.size() == 5)) {
-        QTextStream(stderr) << "usage: mainwin_bench backup <database> <backup> | "
+        QTextStream(stderr) << "usage: mainwin_bench [--verify] backup <database> <backup> | "
                                "restore <checked database> <new database> <backup>\n";
         return 2;
     }
 
-    // The confirmation is answered Yes; any error message means the run failed.
+    // The confirmation is answered Yes; any other message means the run failed.
     bool failed = false;
-    MessageDialogHandler = [&failed](const QString& text, MessageKind kind, DialogButtons, QWidget*,
+    // The local database support's warning before it restores (OK, Cancel) is answered OK.
+    MessageDialogHandler = [&failed](const QString& text, MessageKind kind, DialogButtons choices, QWidget*,
                                      TextStyle) {
         if (kind == MessageKind::Confirmation)
             return DialogResult::Yes;
+        if (kind == MessageKind::Warning && choices == buttons({OK, Cancel}))
+            return DialogResult::OK;
         failed = true;
         QTextStream(stderr) << text << '\n';
         return DialogResult::Cancel;
@@ -64,7 +73,7 @@ int main(int argc, char* argv[]) {
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         (ok ? ok : box->buttons().first())->click();
     });
-    poll.start(1);
+    poll.start(20);
 
     TFMain window;
     bool progressWindow = false;
@@ -74,16 +83,20 @@ int main(int argc, char* argv[]) {
     window.show(); // checks the database of the field
     window.edNomBase->setEditText(backup ? arguments[2] : arguments[3]);
     window.edNomSauv->setFileName(backup ? arguments[3] : arguments[4]);
+    window.cbVerifierSauvegarde->setChecked(verify);
 
     QElapsedTimer clock;
     clock.start();
     (backup ? window.btnSauve : window.btnRestore)->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
-    const QString last = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+    // The verified backup says so after its last line.
+    const QStringList log = window.MemoInfos->toPlainText().split(QLatin1Char('\n'));
     const QString ended =
         backup ? QStringLiteral("Sauvegarde terminée.") : QStringLiteral("Restauration terminée.");
-    if (failed || last != ended) {
+    const QStringList expectedEnd =
+        verify ? QStringList{ended, QStringLiteral("Sauvegarde vérifiée.")} : QStringList{ended};
+    if (failed || log.mid(log.size() - expectedEnd.size()) != expectedEnd) {
         QTextStream(stderr) << window.MemoInfos->toPlainText() << '\n';
         return 1;
     }
