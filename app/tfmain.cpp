@@ -319,7 +319,9 @@ void TFMain::buildControls() {
     localFileRow->addWidget(cbVerifierSauvegarde);
     localFileRow->addSpacing(12);
     localFileRow->addWidget(LabelGarder);
+    localFileRow->addSpacing(3);
     localFileRow->addWidget(seGarderSauvegardes);
+    localFileRow->addSpacing(3);
     localFileRow->addWidget(LabelGarderFin);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -231,6 +232,12 @@ private slots:
         // Keyboard users and screen readers find each field by its label.
         QCOMPARE(window.LabelBase->buddy(), window.edNomBase);
         QCOMPARE(window.Label1->buddy(), window.edNomSauv);
+        QCOMPARE(window.LabelGarder->buddy(), window.seGarderSauvegardes);
+        QCOMPARE(window.LabelGarder->text(), QStringLiteral("&Garder les"));
+        QCOMPARE(window.seGarderSauvegardes->accessibleName(),
+                 QStringLiteral("Garder les N dernières sauvegardes"));
+        QCOMPARE(window.seGarderSauvegardes->value(), 0); // no dated copy unless asked
+        QCOMPARE(window.seGarderSauvegardes->maximum(), 99);
         QCOMPARE(window.edNomSauv->focusProxy(), window.edNomSauv->lineEdit());
 
         // Tab reaches every control, from field to field, top to bottom, then the header's two
