@@ -102,7 +102,7 @@ void TLastBackupLabel::showFor(const QString& backupName) {
 void TLastBackupLabel::refresh() {
     m_notice = lastBackupNoticeFor(m_backupName, now(), BackupWarningDays());
     setText(m_notice.text);
-    // Not by its colour alone: the text begins with "Attention" and is bold.
+    // Not by its colour alone: the words say it ("Attention", "Aucune sauvegarde") in bold.
     QFont shown = font();
     shown.setBold(m_notice.warning);
     setFont(shown);

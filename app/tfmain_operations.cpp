@@ -29,6 +29,7 @@
 #include "ops/serviceoutcome.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
+#include "settings/admincredentials.h"
 #include "settings/adminsettingsdialog.h"
 
 #include <QComboBox>
@@ -37,6 +38,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QRegularExpression>
 
 #include <exception>
 #include <optional>
@@ -76,6 +78,15 @@ QString absoluteFile(const QString& path) {
 QString backupFolderFor(const QString& backup) {
     const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
     return folder.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : folder;
+}
+
+// The attachment that asks whether another program has a database open: the window's own
+// parameters with the administrator's password, so that a server that the client reaches for a
+// local path answers too rather than refusing the login.
+QStringList inUseCheckParams(QStringList params) {
+    if (!params.filter(QRegularExpression(QStringLiteral("^password="))).isEmpty())
+        return params;
+    return params << QStringLiteral("password=") + AdminPassword();
 }
 
 // Gives the old database its name back; the log line that says so, or where it stays.
@@ -293,7 +304,8 @@ void TFMain::btnRestoreClick() {
     }
     // Said before the confirmation: a database in use stays as it is.
     if (setAside) {
-        if (const QString inUse = restoretarget::inUseReason(name, ibd_BASE->Params()); !inUse.isEmpty()) {
+        if (const QString inUse = restoretarget::inUseReason(name, inUseCheckParams(ibd_BASE->Params()));
+            !inUse.isEmpty()) {
             showError(inUse);
             return;
         }
@@ -312,7 +324,7 @@ void TFMain::btnRestoreClick() {
     restoretarget::removeLeftoversBeside(name);
     std::optional<DatabaseSetAside> aside;
     if (setAside && fileExists(name)) {
-        aside.emplace(name, ibd_BASE->Params(), QDateTime::currentDateTime());
+        aside.emplace(name, inUseCheckParams(ibd_BASE->Params()), QDateTime::currentDateTime());
         if (!aside->isAside()) {
             showError(aside->problem());
             AppendLog(rb_restore_not_made);
