@@ -244,9 +244,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "MemoInfos", "btnEnregistrerJournal",
-                                     "btnCopierJournal", "btnRestore", "btnSauve", "btnQuitter",
-                                     "btnAdminSettings", "imInfos", "edNomBase"}));
+                                     "cbVerifierSauvegarde", "btnEnregistrerJournal", "btnCopierJournal",
+                                     "MemoInfos", "btnRestore", "btnSauve", "btnQuitter", "btnAdminSettings",
+                                     "imInfos", "edNomBase"}));
         window.hide();
     }
 
