@@ -380,7 +380,8 @@ void TFMain::buildControls() {
                        "QPushButton:disabled { color: %4; }")
             .arg(ButtonColour.name(), FrameColour.name(), ButtonColour.darker(110).name(),
                  FrameColour.lighter(170).name());
-    const auto makeButton = [&](const char* name, const QString& caption, const QString& picture) {
+    const auto makeButtonIn = [&](QHBoxLayout* row, const char* name, const QString& caption,
+                                  const QString& picture) {
         auto* button = static_cast<QPushButton*>(addControl(new QPushButton(caption, Panel5), name));
         button->setFlat(true);
         button->setFont(bold);
@@ -391,18 +392,23 @@ void TFMain::buildControls() {
         }
         button->setStyleSheet(buttonStyle);
         button->setMinimumHeight(24);
-        buttonRow->addWidget(button);
+        row->addWidget(button);
         return button;
     };
-    // The log's own buttons at the left, the operations at the right.
-    btnEnregistrerJournal = makeButton("btnEnregistrerJournal", LogActions::SaveCaption, QString());
-    btnCopierJournal = makeButton("btnCopierJournal", LogActions::CopyCaption, QString());
-    LogActions::equip(*this);
+    const auto makeButton = [&](const char* name, const QString& caption, const QString& picture) {
+        return makeButtonIn(buttonRow, name, caption, picture);
+    };
     buttonRow->addStretch(1);
     btnRestore = makeButton("btnRestore", QStringLiteral("&Restauration"), QStringLiteral("restore"));
     btnSauve = makeButton("btnSauve", QStringLiteral("&Sauvegarde"), QStringLiteral("save"));
     btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
+    // The log's own buttons, right above it at the end of the check boxes' row.
+    btnEnregistrerJournal =
+        makeButtonIn(localFileRow, "btnEnregistrerJournal", LogActions::SaveCaption, QString());
+    localFileRow->addSpacing(6);
+    btnCopierJournal = makeButtonIn(localFileRow, "btnCopierJournal", LogActions::CopyCaption, QString());
+    LogActions::equip(*this);
     mainLayout->addWidget(Panel3, 1);
     // Not one of the controls the lock disables: it is how a running operation is stopped.
     Operation = new OperationPanel(this);
@@ -443,20 +449,13 @@ void TFMain::buildControls() {
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{btnAdminSettings,
-                                   imInfos,
-                                   edNomBase,
-                                   btnSelectBase,
-                                   edNomSauv,
-                                   edNomSauv->browseButton(),
-                                   cbFichierLocal,
-                                   cbVerifierSauvegarde,
-                                   seGarderSauvegardes,
-                                   MemoInfos,
-                                   btnEnregistrerJournal,
-                                   btnCopierJournal,
-                                   btnRestore,
-                                   btnSauve,
+    const QList<QWidget*> tabOrder{btnAdminSettings,    imInfos,
+                                   edNomBase,           btnSelectBase,
+                                   edNomSauv,           edNomSauv->browseButton(),
+                                   cbFichierLocal,      cbVerifierSauvegarde,
+                                   seGarderSauvegardes, btnEnregistrerJournal,
+                                   btnCopierJournal,    MemoInfos,
+                                   btnRestore,          btnSauve,
                                    btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));

@@ -99,8 +99,9 @@ public:
     void DisableWindowControls();
     void RestoreWindowControls();
 
-    // One line, or many lines at once, at the end of the log. The log keeps the last
-    // LogMaximumLines lines. logSink() hands a tool's lines to these two.
+    // One line, or many lines at once, at the end of the log. The log shows the last
+    // LogMaximumLines lines; every line since it was last cleared is kept in a temporary file,
+    // for "Enregistrer le journal...". logSink() hands a tool's lines to these two.
     void AppendLog(const QString& line);
     void AppendLogLines(const QStringList& lines);
     LogSink logSink();

@@ -140,7 +140,16 @@ private slots:
                  QKeySequence(QStringLiteral("Ctrl+Shift+C")));
         QCOMPARE(window.btnEnregistrerJournal->accessibleName(), QStringLiteral("Enregistrer le journal"));
         QCOMPARE(window.btnCopierJournal->accessibleName(), QStringLiteral("Copier le journal"));
-        // Their place in the keyboard order, right after the log, is walked by the window's tests.
+        // Right above the log, at its right end; their place in the keyboard order is walked by
+        // the window's tests.
+        const QRect log(window.MemoInfos->mapTo(&window, QPoint(0, 0)), window.MemoInfos->size());
+        for (const QPushButton* button : {window.btnEnregistrerJournal, window.btnCopierJournal}) {
+            const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY(place.bottom() < log.top() && log.top() - place.bottom() < 20);
+            QVERIFY(place.left() >= log.left() && place.right() <= log.right());
+            // The whole caption shows.
+            QVERIFY(button->width() >= button->sizeHint().width());
+        }
         // Refused while an operation runs: the lock disables them with everything else.
         {
             const OperationLock lock(window);

@@ -251,9 +251,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "seGarderSauvegardes", "MemoInfos",
-                                     "btnEnregistrerJournal", "btnCopierJournal", "btnRestore", "btnSauve",
-                                     "btnQuitter", "btnAdminSettings", "imInfos", "edNomBase"}));
+                                     "cbVerifierSauvegarde", "seGarderSauvegardes", "btnEnregistrerJournal",
+                                     "btnCopierJournal", "MemoInfos", "btnRestore", "btnSauve", "btnQuitter",
+                                     "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 
