@@ -68,12 +68,15 @@ int main(int argc, char* argv[]) {
         mode != QLatin1String("lateness"))
         return usage();
 
-    // Confirmations are answered Yes; any error message means the run failed.
+    // Confirmations are answered Yes, warnings OK; any error message means the run failed.
     bool failed = false;
     MessageDialogHandler = [&failed](const QString& text, MessageKind kind, DialogButtons, QWidget*,
                                      TextStyle) {
         if (kind == MessageKind::Confirmation)
             return DialogResult::Yes;
+        // The local database support asks before it restores: OK.
+        if (kind == MessageKind::Warning)
+            return DialogResult::OK;
         failed = true;
         QTextStream(stderr) << text << '\n';
         return DialogResult::Cancel;

@@ -83,6 +83,10 @@ void ServiceProgressWindow::allowStop() {
     m_stopButton->setToolTip(QStringLiteral("Arrête l'opération en cours (Échap)"));
     connect(m_stopButton, &QPushButton::clicked, this, &ServiceProgressWindow::stopAsked);
     m_frameLayout->addWidget(m_stopButton, 0, Qt::AlignRight);
+    // The frame tells the window of its new size only later, through an event: the window
+    // would keep its old height and squash the button into a line.
+    m_frameLayout->activate();
+    layout()->invalidate();
     setFixedHeight(QWIDGETSIZE_MAX);
     setMinimumHeight(0);
     adjustSize();

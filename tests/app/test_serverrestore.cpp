@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("truncated backup")
             << "truncated" << false << "Unexpected I/O error while reading from backup file";
         QTest::newRow("not a backup") << "garbage" << false << "expected backup description record";
+        // gbak (for a server without the streamed restore) refuses the existing target too:
+        // what it began to make is dropped from the server, never a database that was there.
+        QTest::newRow("existing target, by gbak")
+            << "garbage" << true << "Opération impossible, la base existe.";
     }
     void failures() {
         QFETCH(QString, backup);
@@ -141,11 +145,19 @@ private slots:
                               fixtures::testServerPassword());
             QCOMPARE(versionOf(target), QStringLiteral("7"));
         }
+        const bool byGbak = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("by gbak"));
+        const QString streamedName = StreamedBackupName;
+        if (byGbak)
+            StreamedBackupName = path("absente.fbk");
         Session s(target, file);
         s.window.btnRestore->click();
+        StreamedBackupName = streamedName;
 
         const QStringList log = logLines(s.window);
-        QCOMPARE(log.first(), RestoringOnServer);
+        QCOMPARE(log.first(),
+                 byGbak ? QStringLiteral("Le serveur ne propose pas la restauration par son service : "
+                                         "restauration par Gbak.")
+                        : RestoringOnServer);
         // A refused target is told in a message, like gbak's refusal; other failures in the log.
         const QString told = targetExists ? s.messages.last().text : log.join(QLatin1Char('\n'));
         QVERIFY2(told.contains(explanation, Qt::CaseInsensitive), qPrintable(told));
@@ -153,6 +165,8 @@ private slots:
         QVERIFY(!log.contains(rb_restore_ended));
         if (targetExists)
             QCOMPARE(versionOf(target), QStringLiteral("7"));
+        else // the database the failed restore had begun is gone from the server
+            QVERIFY(!QFileInfo::exists(path("cible.fdb")));
     }
 
 private:

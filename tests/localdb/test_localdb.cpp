@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,7 @@ private slots:
 
     void progressWindowIsNamed_data();
     void progressWindowIsNamed();
+    void stopButtonIsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -703,6 +705,20 @@ void TestLocalDb::progressWindowIsNamed() {
     QCOMPARE(bar != nullptr, withProgressBar);
     if (bar)
         QCOMPARE(bar->accessibleName(), title);
+}
+
+// The stop button added to a window already laid out gets its whole height: the window grows.
+void TestLocalDb::stopButtonIsWhole() {
+    QWidget owner;
+    ServiceProgressWindow window(QStringLiteral("Saving Database"), &owner);
+    window.allowStop();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* stop = window.findChild<QPushButton*>(QStringLiteral("btnArreter"));
+    QVERIFY(stop);
+    QVERIFY2(stop->height() >= stop->sizeHint().height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(stop->height()).arg(stop->sizeHint().height())));
+    QVERIFY(window.rect().contains(stop->mapTo(&window, stop->rect().bottomRight())));
 }
 
 QTEST_MAIN(TestLocalDb)
