@@ -8,7 +8,9 @@
 // by the services, a host:path name by gbak; a restore uses the services only after a
 // successful check of the first database, gbak otherwise.
 // Two figures: the whole operation, and the operation without the half second the services'
-// progress window deliberately stays up (the same as the first for gbak).
+// progress window deliberately stays up (the same as the first for gbak); then the way, and the
+// processor time this process used meanwhile (on Linux, all its threads: the in-process
+// engine's work included, a child's not), which the machine's load moves far less.
 #include "app/filenameedit.h"
 #include "app/tfmain.h"
 #include "dbaccess/openandcheck.h"
@@ -28,6 +30,8 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+
+#include <ctime>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -87,8 +91,10 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t cpuAtStart = std::clock();
     (backup ? window.btnSauve : window.btnRestore)->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpuSeconds = double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
 
     // The verified backup says so after its last line.
     const QStringList log = window.MemoInfos->toPlainText().split(QLatin1Char('\n'));
@@ -102,7 +108,8 @@ int main(int argc, char* argv[]) {
     }
     const double hold = progressWindow ? TIBLocalDBSupport::CloseDelayMs / 1000.0 : 0.0;
     QTextStream(stdout) << QString::number(seconds, 'f', 3) << ' ' << QString::number(seconds - hold, 'f', 3)
-                        << ' ' << (progressWindow ? "services" : "gbak") << '\n';
+                        << ' ' << (progressWindow ? "services" : "gbak") << ' '
+                        << QString::number(cpuSeconds, 'f', 3) << '\n';
     window.hide();
     window.ibd_BASE->Close();
     return 0;

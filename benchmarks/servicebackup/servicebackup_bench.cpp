@@ -9,7 +9,8 @@
 //     a backup or a restore by the in-process engine's services, timed once the engine has
 //     started (a first attachment to a database), as in the window, whose engine is running
 //     already when the user asks for a backup.
-// Prints the seconds. The administrator's password comes from the environment (ISC_PASSWORD),
+// Prints the seconds (for backup and restore, then the processor seconds of the process, all
+// its threads, on Linux). The administrator's password comes from the environment (ISC_PASSWORD),
 // the user from ISC_USER (SYSDBA when unset): never on the command line.
 #include "driver/fbclient.h"
 #include "driver/iberror.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace Firebird;
@@ -87,8 +89,11 @@ int main(int argc, char* argv[]) {
         ThrowStatusWrapper status(master->getStatus());
         try {
             startEngine(master, status, mode == QLatin1String("backup") ? arguments[2] : arguments[4]);
+            const std::clock_t cpuAtStart = std::clock();
             const double seconds = runInProcess(mode == QLatin1String("backup"), arguments[2], arguments[3]);
-            QTextStream(stdout) << QString::number(seconds, 'f', 3) << '\n';
+            const double cpuSeconds = double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
+            QTextStream(stdout) << QString::number(seconds, 'f', 3) << ' '
+                                << QString::number(cpuSeconds, 'f', 3) << '\n';
         } catch (const FbException& error) {
             char text[1024];
             master->getUtilInterface()->formatStatus(text, sizeof text, error.getStatus());
