@@ -22,6 +22,9 @@ public:
     // As the window's box asks, into the window's log.
     BackupVerification(TFMain& window, const QString& database);
 
+    // The user tables of the database, as counted for the verification; 0 when not counted.
+    int tableCount() const { return m_wanted && m_countProblem.isEmpty() ? int(m_counts.size()) : 0; }
+
     // What decides whether the new backup may replace the previous one; none when not verifying.
     BackupCheck check();
 

@@ -172,8 +172,12 @@ void OperationPanel::showElapsed() {
 
 void OperationPanel::showProgress() {
     const int total = m_measure.total();
-    // The tables, once they are known and the copy of their data has begun.
-    if (total > 0 && m_measure.done() > 0) {
+    // The tables, once they are known and the copy of their data has begun. A backup whose
+    // tables were not counted beforehand only announces them as it goes: the bytes written
+    // against the expected size say more, when that size is known.
+    const bool tablesTellMore =
+        m_measure.totalKnownInAdvance() || m_writtenBackup.isEmpty() || m_expectedBytes <= 0;
+    if (tablesTellMore && total > 0 && m_measure.done() > 0) {
         if (m_bar->maximum() != total || m_bar->format() != TablesFormat) {
             m_bar->setFormat(TablesFormat);
             m_bar->setRange(0, total);

@@ -39,6 +39,8 @@ public:
     // Milliseconds since begin().
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
+    // The number of tables the running backup copies, counted in the database beforehand.
+    void expectTables(int tables) { m_measure.setKnownTotal(tables); }
     // One verbose line of the running operation.
     void takeLine(const QString& line);
     // Bytes of the backup read or written so far, out of expected (0: not known).

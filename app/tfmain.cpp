@@ -317,14 +317,18 @@ void TFMain::buildControls() {
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
     localFileRow->addWidget(cbVerifierSauvegarde);
-    localFileRow->addSpacing(12);
-    localFileRow->addWidget(LabelGarder);
-    localFileRow->addSpacing(3);
-    localFileRow->addWidget(seGarderSauvegardes);
-    localFileRow->addSpacing(3);
-    localFileRow->addWidget(LabelGarderFin);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
+    // The dated copies, and at its right end the log's own buttons, right above the log.
+    auto* keptCopiesRow = new QHBoxLayout;
+    keptCopiesRow->setContentsMargins(6, 0, 6, 4);
+    keptCopiesRow->addWidget(LabelGarder);
+    keptCopiesRow->addSpacing(3);
+    keptCopiesRow->addWidget(seGarderSauvegardes);
+    keptCopiesRow->addSpacing(3);
+    keptCopiesRow->addWidget(LabelGarderFin);
+    keptCopiesRow->addStretch(1);
+    mainLayout->addLayout(keptCopiesRow);
 
     // The rest: a decorative band at the left of the log and the buttons.
     Panel3 = addControl(newPanel(this), "Panel3");
@@ -403,11 +407,10 @@ void TFMain::buildControls() {
     btnSauve = makeButton("btnSauve", QStringLiteral("&Sauvegarde"), QStringLiteral("save"));
     btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
-    // The log's own buttons, right above it at the end of the check boxes' row.
     btnEnregistrerJournal =
-        makeButtonIn(localFileRow, "btnEnregistrerJournal", LogActions::SaveCaption, QString());
-    localFileRow->addSpacing(6);
-    btnCopierJournal = makeButtonIn(localFileRow, "btnCopierJournal", LogActions::CopyCaption, QString());
+        makeButtonIn(keptCopiesRow, "btnEnregistrerJournal", LogActions::SaveCaption, QString());
+    keptCopiesRow->addSpacing(6);
+    btnCopierJournal = makeButtonIn(keptCopiesRow, "btnCopierJournal", LogActions::CopyCaption, QString());
     LogActions::equip(*this);
     mainLayout->addWidget(Panel3, 1);
     // Not one of the controls the lock disables: it is how a running operation is stopped.

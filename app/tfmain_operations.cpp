@@ -37,8 +37,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QRegularExpression>
+#include <QSpinBox>
 
 #include <exception>
 #include <optional>
@@ -100,12 +100,12 @@ QString putBackLine(DatabaseSetAside& aside) {
 // its name back otherwise; the log says which.
 class PutBackUnlessRestored {
 public:
-    PutBackUnlessRestored(TFMain& window, std::optional<DatabaseSetAside>& aside, const OperationEnd& end)
-        : m_window(window), m_aside(aside), m_end(end) {}
+    PutBackUnlessRestored(TFMain& window, std::optional<DatabaseSetAside>& aside, const bool& restored)
+        : m_window(window), m_aside(aside), m_restored(restored) {}
     ~PutBackUnlessRestored() {
         if (!m_aside || !m_aside->isAside())
             return;
-        if (m_end.succeeded) {
+        if (m_restored) {
             m_aside->keep();
             return;
         }
@@ -117,7 +117,7 @@ public:
 private:
     TFMain& m_window;
     std::optional<DatabaseSetAside>& m_aside;
-    const OperationEnd& m_end;
+    const bool& m_restored;
 };
 
 } // namespace
@@ -214,6 +214,7 @@ void TFMain::btnSauveClick() {
         summariseOperation(*this, QStringLiteral("Sauvegarde"), name, backup, succeeded, reason);
     };
     BackupVerification verification(*this, name);
+    Operation->expectTables(verification.tableCount());
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     const QString folder = backupFolderFor(backup);
     if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -340,6 +341,10 @@ void TFMain::btnRestoreClick() {
             AppendLog(putBackLine(*aside));
         return;
     }
+    // Whatever way the restore ends without success, the old database gets its name back, and
+    // the log says so after the operation's own last line.
+    bool restored = false;
+    const PutBackUnlessRestored putBack(*this, aside, restored);
     const bool onThisComputer = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     OperationOutcome outcome(*this, failurereason::Operation::Restore,
                              onThisComputer ? absoluteFile(name) : name);
@@ -348,8 +353,6 @@ void TFMain::btnRestoreClick() {
         const QString reason = outcome.finish(succeeded);
         summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded, reason);
     };
-    // Whatever way the restore ends without success, the old database gets its name back.
-    const PutBackUnlessRestored putBack(*this, aside, end);
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives
@@ -387,6 +390,7 @@ void TFMain::btnRestoreClick() {
         }
     }
     end.succeeded = true;
+    restored = true;
     AppendLog(rb_restore_ended);
 }
 

@@ -10,11 +10,17 @@ class ProgressMeasure {
 public:
     void take(const QString& line);
 
+    // The user tables counted in the database before a backup: a backup announces each table
+    // only as it reaches it, so its own lines never tell the total in advance.
+    void setKnownTotal(int tables) { m_known = tables; }
+    bool totalKnownInAdvance() const { return m_known > 0; }
+
     // 0 while the tables are not known yet.
-    int total() const { return m_tables - m_views; }
+    int total() const { return m_known > 0 ? m_known : m_tables - m_views; }
     int done() const { return qMin(m_done, total()); }
 
 private:
+    int m_known = 0;
     int m_tables = 0;
     int m_views = 0;
     int m_done = 0;

@@ -57,9 +57,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !m_answered) {
+                // The dialog reads its folder in the background and may put its proposed name
+                // back once it has: the answer is given only once the dialog holds it.
+                const QStringList selected = dialog->selectedFiles();
+                if (selected.size() != 1 || QFileInfo(selected.first()) != QFileInfo(m_file)) {
+                    dialog->selectFile(m_file);
+                    return;
+                }
                 m_answered = true;
                 ++dialogs;
-                dialog->selectFile(m_file);
                 QTimer::singleShot(0, dialog, &QDialog::accept);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 QPointer<QMessageBox> target(box);

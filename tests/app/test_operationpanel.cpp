@@ -78,6 +78,34 @@ private slots:
         QCOMPARE(panel.progressBar()->value(), ByteSteps);
     }
 
+    // A backup names its tables only as it reaches them: their count so far says little. The
+    // tables counted in the database beforehand come first, else the bytes written.
+    void backupTablesCountedInAdvance_data() {
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("counted") << 5 << 5 << 1;
+        QTest::newRow("not counted") << 0 << ByteSteps << ByteSteps / 4;
+    }
+    void backupTablesCountedInAdvance() {
+        QFETCH(int, counted);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("famille.fbk"));
+        QWidget window;
+        OperationPanel panel(&window);
+        panel.begin();
+        panel.expectTables(counted);
+        panel.followWrittenBackup(backup, 4000);
+        testfiles::writeFile(restoretarget::temporaryNameBeside(backup), QByteArray(1000, 'x'));
+        for (const QString& line : TableLines)
+            panel.takeLine(line);
+        QTRY_COMPARE(panel.progressBar()->maximum(), maximum);
+        QTRY_COMPARE(panel.progressBar()->value(), value);
+        panel.finish(true);
+    }
+
     // What a new backup is expected to weigh: the previous one, else the database file.
     void expectedBackupSize() {
         QTemporaryDir folder;

@@ -35,9 +35,9 @@ using testfiles::writeFile;
 
 namespace {
 
+// The log without the line that sums up a successful operation.
 QStringList logLines(const TFMain& window) {
-    const QString text = window.MemoInfos->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return logLinesBeforeOutcome(window);
 }
 
 QString valueIn(const QString& database, const QString& sql) {
