@@ -21,6 +21,9 @@ QString sizeText(qint64 bytes) {
     constexpr double Mo = 1024.0 * 1024.0;
     if (bytes >= 1024 * Mo)
         return french.toString(double(bytes) / (1024 * Mo), 'f', 2) + QStringLiteral(" Go");
+    // A small family's backup weighs a few hundred Ko: "0,0 Mo" would read as an empty file.
+    if (bytes < 100 * 1024)
+        return french.toString((bytes + 1023) / 1024) + QStringLiteral(" Ko");
     return french.toString(double(bytes) / Mo, 'f', 1) + QStringLiteral(" Mo");
 }
 

@@ -21,7 +21,7 @@ struct Entry {
 // Tab-separated: date, operation, database, file, size, duration, outcome.
 QString line(const Entry& entry);
 
-// A size as the user reads it: "12,3 Mo", "1,20 Go".
+// A size as the user reads it: "36 Ko", "12,3 Mo", "1,20 Go".
 QString sizeText(qint64 bytes);
 
 // Appends one line to folder/journal.txt (created when missing). False when it cannot.

@@ -126,6 +126,24 @@ public:
     explicit TestLogActions(IsolatedHome&) {}
 
 private slots:
+    // Sizes in the outcome line and the journal: never "0,0 Mo" for a small backup.
+    void sizesAsTheUserReadsThem_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << qint64(0) << QStringLiteral("0 Ko");
+        QTest::newRow("a few bytes") << qint64(10) << QStringLiteral("1 Ko");
+        QTest::newRow("a small family") << qint64(36 * 1024 + 1) << QStringLiteral("37 Ko");
+        QTest::newRow("just under 100 Ko") << qint64(100 * 1024 - 1) << QStringLiteral("100 Ko");
+        QTest::newRow("100 Ko") << qint64(100 * 1024) << QStringLiteral("0,1 Mo");
+        QTest::newRow("megabytes") << qint64(12.3 * 1024 * 1024) << QStringLiteral("12,3 Mo");
+        QTest::newRow("gigabytes") << qint64(1.2 * 1024 * 1024 * 1024) << QStringLiteral("1,20 Go");
+    }
+    void sizesAsTheUserReadsThem() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(operationjournal::sizeText(bytes), text);
+    }
+
     void init() {
         IsolatedHome::forgetSettings();
         m_folder = std::make_unique<QTemporaryDir>();

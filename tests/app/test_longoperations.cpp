@@ -8,6 +8,7 @@
 #include "ops/backupverification.h"
 #include "ops/localdb/localdbtexts.h"
 #include "ops/localdb/serviceprogresswindow.h"
+#include "ops/operationjournal.h"
 #include "ops/serverrestore.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -303,7 +304,7 @@ private slots:
             QCOMPARE(fields[4], QStringLiteral("-"));
             QVERIFY2(fields[6].startsWith(QStringLiteral("échec")), qPrintable(fields[6]));
         } else {
-            QVERIFY2(fields[4].endsWith(QStringLiteral(" Mo")), qPrintable(fields[4]));
+            QCOMPARE(fields[4], operationjournal::sizeText(QFileInfo(backupFile).size()));
             QCOMPARE(fields[6], QStringLiteral("réussie"));
         }
     }
