@@ -50,8 +50,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&termination, &TerminationSignals::requested, &closer, &CloseWhenIdle::request);
     mainWindow.show();
     StartupStep("window shown");
-    // Showing the window checked its database: the client library's first connection, where it
-    // puts its own handlers in place of ours.
+    // The database is checked after the first paint: the client library's first connection,
+    // where it puts its own handlers in place of ours, comes later and the watch answers it.
+    // Taking them back now covers a library loaded while the window was built.
     termination.reclaim();
     return application.exec();
 }
