@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -59,9 +60,12 @@ public:
             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !m_answered) {
                 // The dialog reads its folder in the background and may put its proposed name
                 // back once it has: the answer is given only once the dialog holds it.
+                // The name is typed in its field: selecting it would make the dialog read
+                // another folder and start over.
                 const QStringList selected = dialog->selectedFiles();
                 if (selected.size() != 1 || QFileInfo(selected.first()) != QFileInfo(m_file)) {
-                    dialog->selectFile(m_file);
+                    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(m_file);
                     return;
                 }
                 m_answered = true;
