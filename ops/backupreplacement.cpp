@@ -2,6 +2,7 @@
 
 #include "ops/localdb/backupheader.h"
 #include "ops/localdb/restoretarget.h"
+#include "platform/filesystempath.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <system_error>
 
 namespace {
-
-std::filesystem::path nativePath(const QString& path) {
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
 
 // A name of our own beside the backup, once a file of that name could be created there. The
 // file is not kept: the tool creates it with the permissions it would give the backup.
@@ -53,7 +48,7 @@ bool BackupReplacement::commit() {
     }
     // Replaces an existing backup atomically (rename(2), MoveFileEx with REPLACE_EXISTING).
     std::error_code error;
-    std::filesystem::rename(nativePath(m_temporary), nativePath(m_target), error);
+    std::filesystem::rename(platform::filesystemPath(m_temporary), platform::filesystemPath(m_target), error);
     if (error) {
         discard();
         return false;

@@ -1,6 +1,7 @@
 #include "ops/datedcopies.h"
 
 #include "ops/samefile.h"
+#include "platform/filesystempath.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ namespace datedcopies {
 namespace {
 
 constexpr const char* timeFormat = "yyyy-MM-dd_HHmmss";
-
-std::filesystem::path nativePath(const QString& path) {
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
 
 // "Famille.FBK" -> "Famille" and ".FBK"; a name without a dot (or whose only dot starts it)
 // has no extension.
@@ -127,18 +122,19 @@ QString DatedCopies::keepPrevious() {
         if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
             continue; // a copy of the same second: never written over
         std::error_code error;
-        std::filesystem::create_hard_link(nativePath(m_backup), nativePath(name), error);
+        std::filesystem::create_hard_link(platform::filesystemPath(m_backup), platform::filesystemPath(name),
+                                          error);
         m_linked = !error;
         if (error && error != std::errc::file_exists) {
             // A folder where links cannot be made (some network shares, FAT): a copy.
             error.clear();
-            std::filesystem::copy_file(nativePath(m_backup), nativePath(name),
+            std::filesystem::copy_file(platform::filesystemPath(m_backup), platform::filesystemPath(name),
                                        std::filesystem::copy_options::none, error);
             if (!error) {
                 std::error_code ignored;
                 std::filesystem::last_write_time(
-                    nativePath(name), std::filesystem::last_write_time(nativePath(m_backup), ignored),
-                    ignored);
+                    platform::filesystemPath(name),
+                    std::filesystem::last_write_time(platform::filesystemPath(m_backup), ignored), ignored);
             }
         }
         if (error == std::errc::file_exists)

@@ -1,5 +1,6 @@
 #include "ops/samefile.h"
 
+#include "platform/filesystempath.h"
 #include "platform/pathstyle.h"
 
 #include <QHostAddress>
@@ -12,12 +13,6 @@
 namespace samefile {
 
 namespace {
-
-std::filesystem::path nativePath(const QString& path) {
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
 
 // The first label of a host name ("monpc" of "monpc.maison.lan").
 QString shortName(const QString& host) {
@@ -74,7 +69,8 @@ bool sameFile(const QString& first, const QString& second) {
     if (first.isEmpty() || second.isEmpty())
         return false;
     std::error_code error;
-    const bool same = std::filesystem::equivalent(nativePath(first), nativePath(second), error);
+    const bool same =
+        std::filesystem::equivalent(platform::filesystemPath(first), platform::filesystemPath(second), error);
     return !error && same;
 }
 

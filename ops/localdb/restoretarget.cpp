@@ -5,6 +5,7 @@
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
+#include "platform/filesystempath.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
 
@@ -23,12 +24,6 @@ namespace {
 
 constexpr qint64 iscAlreadyOpened = 335545107; // another engine instance holds the file
 constexpr const char* temporaryMark = ".en-cours-";
-
-std::filesystem::path nativePath(const QString& path) {
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), size_t(utf8.size())));
-}
 
 // Runs a one-value query on a database attached with the given parameters.
 QString firstValue(const QString& databaseName, const QStringList& params, const QString& sql) {
@@ -146,7 +141,7 @@ QString restoredDatabaseProblem(const QString& databaseName, const QStringList& 
 
 QString putInPlace(const QString& temporary, const QString& target) {
     std::error_code error;
-    std::filesystem::rename(nativePath(temporary), nativePath(target), error);
+    std::filesystem::rename(platform::filesystemPath(temporary), platform::filesystemPath(target), error);
     if (!error)
         return QString();
     return QStringLiteral("Impossible de remplacer la base de données\r\n%1\r\npar la base restaurée : %2")
