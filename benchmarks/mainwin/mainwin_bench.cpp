@@ -97,7 +97,10 @@ int main(int argc, char* argv[]) {
     const double cpuSeconds = double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
 
     // The verified backup says so after its last line.
-    const QStringList log = window.MemoInfos->toPlainText().split(QLatin1Char('\n'));
+    QStringList log = window.MemoInfos->toPlainText().split(QLatin1Char('\n'));
+    // The outcome line (sizes, duration) closes every successful operation.
+    if (!log.isEmpty() && log.last().startsWith(QStringLiteral("✔")))
+        log.removeLast();
     const QString ended =
         backup ? QStringLiteral("Sauvegarde terminée.") : QStringLiteral("Restauration terminée.");
     const QStringList expectedEnd =
