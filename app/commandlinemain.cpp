@@ -4,6 +4,7 @@
 #include "app/terminationsignals.h"
 #include "app/unattendedbackup.h"
 #include "app/versionsupport.h"
+#include "driver/fbclient.h"
 #include "driver/iberror.h"
 #include "ops/localdb/stoprequest.h"
 #include "settings/admincredentials.h"
@@ -43,6 +44,11 @@ int runBackup(const commandline::Request& request) {
     StopRequest stop;
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, &stop, &StopRequest::raise);
+    // The client library puts its own handlers in place of these at its first attachment, and
+    // until the watch took them back a request to end would shut the engine down under the
+    // backup. Made to do it now, they are taken back before the backup begins.
+    fbclient::letClientInstallSignalHandlers();
+    termination.reclaim();
     try {
         return runUnattendedBackup(request, printLine, &stop);
     } catch (const EIBError& error) {

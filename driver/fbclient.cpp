@@ -11,6 +11,7 @@
 #include <QLibrary>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace fbclient {
 
@@ -118,6 +119,26 @@ bool opensFilesInProcess() {
             return true;
     }
     return false;
+}
+
+void letClientInstallSignalHandlers() {
+    try {
+        const QTemporaryDir empty;
+        const QByteArray missing = fbapi::toClient(empty.filePath(QStringLiteral("aucune.fdb")));
+        fbapi::ParameterBlock block(Firebird::IXpbBuilder::DPB);
+        block.tag(isc_dpb_utf8_filename);
+        const QByteArray parameters = block.bytes();
+        Firebird::IProvider* provider = master()->getDispatcher();
+        fbapi::Status status;
+        Firebird::IAttachment* attachment =
+            provider->attachDatabase(&status, missing.constData(), unsigned(parameters.size()),
+                                     reinterpret_cast<const unsigned char*>(parameters.constData()));
+        if (attachment) // cannot happen: an attachment never creates its file
+            attachment->detach(&status);
+        provider->release();
+    } catch (const EIBError&) {
+        // No client library: no handlers of its own either.
+    }
 }
 
 } // namespace fbclient

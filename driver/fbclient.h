@@ -40,4 +40,11 @@ QStringList localEnginesIn(const QString& providers);
 // library cannot be loaded.
 bool opensFilesInProcess();
 
+// The client library puts handlers of its own for SIGINT and SIGTERM in place at its first
+// attachment in the process, successful or not, once; those shut its engine down at once, under
+// a running backup. This makes it do so now, by an attachment to a file that does not exist, so
+// that handlers installed afterwards stay in place. Does nothing when the library cannot be
+// loaded.
+void letClientInstallSignalHandlers();
+
 } // namespace fbclient

@@ -232,14 +232,28 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
     QString problem;
     bool stopped = false;
     bool succeededAtEnd = false;
+    // A stop asked for while the service is still starting can find nothing to end yet (the
+    // service has not attached the database): it is made again until the service has ended.
+    QTimer stopAgain;
+    stopAgain.setInterval(StopRepeatMs);
+    auto stopService = [&] {
+        stopped = true;
+        stop();
+        stopAgain.start();
+    };
     if (m_stop && stop) {
         if (window)
             window->allowStop();
         connect(m_stop, &StopRequest::raisedNow, owner, [&] {
-            if (!runner.isRunning())
-                return; // over already: what it made stays
-            stopped = true;
-            stop();
+            if (runner.isRunning())
+                stopService();
+            // otherwise over already (what it made stays), or not started yet (see below)
+        });
+        connect(&stopAgain, &QTimer::timeout, owner, [&] {
+            if (runner.isRunning())
+                stop();
+            else
+                stopAgain.stop();
         });
     }
     connect(&runner, &ServiceRunner::lineReceived, owner, [&](const QString& line) {
@@ -260,8 +274,14 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
         ServiceProgressWindow* const shown = window.get();
         QTimer::singleShot(CloseDelayMs, shown, [shown, result] { shown->finish(result); });
     });
-    // The service starts once the window is up and its loop runs.
-    QTimer::singleShot(0, &runner, &ServiceRunner::run);
+    // The service starts once the window is up and its loop runs. A stop asked for before (a
+    // signal to end that came while the database was being opened) stops it at once, the way
+    // any other stop does.
+    QTimer::singleShot(0, &runner, [&] {
+        runner.run();
+        if (m_stop && stop && m_stop->raised())
+            stopService();
+    });
     if (window) {
         emit progressWindowOpened(window.get());
         window->exec();

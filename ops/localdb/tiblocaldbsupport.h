@@ -103,6 +103,8 @@ public:
 
     // The time the progress window stays open after the service has ended.
     static constexpr int CloseDelayMs = 500;
+    // How often a stop is made again until the service has ended.
+    static constexpr int StopRepeatMs = 100;
 
 signals:
     // A progress window is about to be shown (modal).

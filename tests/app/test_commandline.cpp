@@ -6,10 +6,12 @@
 #include "tests/support/testfiles.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -30,6 +32,19 @@ struct Run {
 #define REQUIRE_SERVER()                                                                                     \
     if (fixtures::testServer().isEmpty())                                                                    \
     QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test")
+
+// Whether the process catches SIGTERM: from the moment the program has put a handler in place,
+// read from the kernel's own account of the process.
+bool catchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -140,12 +155,19 @@ private slots:
     void signalStopsTheBackup_data() {
         QTest::addColumn<bool>("throughServer");
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("local, SIGTERM") << false << int(SIGTERM);
-        QTest::newRow("server, SIGINT") << true << int(SIGINT);
+        QTest::addColumn<QString>("sentAfter"); // the output the signal waits for; empty: none
+        // Empty: as soon as the program catches the signal, while it still opens the database
+        // and before the service has started, where a stop finds nothing to end yet.
+        QTest::newRow("local, SIGTERM, before the backup starts") << false << int(SIGTERM) << QString();
+        QTest::newRow("local, SIGTERM, in the rows")
+            << false << int(SIGTERM) << "writing data for table GRANDE";
+        QTest::newRow("server, SIGINT, in the rows")
+            << true << int(SIGINT) << "writing data for table GRANDE";
     }
     void signalStopsTheBackup() {
         QFETCH(bool, throughServer);
         QFETCH(int, signalNumber);
+        QFETCH(QString, sentAfter);
         if (throughServer)
             REQUIRE_SERVER();
         const QString file = path("grande.fdb");
@@ -169,8 +191,16 @@ private slots:
         process.setWorkingDirectory(folder());
         QString out;
         process.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup});
-        // Stopped while it writes the big table's rows.
-        while (!out.contains("writing data for table GRANDE") && process.state() != QProcess::NotRunning) {
+        if (sentAfter.isEmpty()) {
+            QVERIFY(process.waitForStarted());
+            // Looked at closely: the time before the backup starts is short.
+            QElapsedTimer waited;
+            waited.start();
+            while (!catchesSigterm(process.processId()) && waited.elapsed() < 20000)
+                QThread::usleep(200);
+            QVERIFY(catchesSigterm(process.processId()));
+        }
+        while (!out.contains(sentAfter) && process.state() != QProcess::NotRunning) {
             process.waitForReadyRead(1000);
             out += QString::fromUtf8(process.readAllStandardOutput());
         }
