@@ -127,6 +127,9 @@ void letClientInstallSignalHandlers() {
         const QByteArray missing = fbapi::toClient(empty.filePath(QStringLiteral("aucune.fdb")));
         fbapi::ParameterBlock block(Firebird::IXpbBuilder::DPB);
         block.tag(isc_dpb_utf8_filename);
+        // No provider by that name: neither the engine nor a server on this computer is asked
+        // anything; the library's own entry point is what puts the handlers in place.
+        block.text(isc_dpb_config, QStringLiteral("Providers=Aucun"));
         const QByteArray parameters = block.bytes();
         Firebird::IProvider* provider = master()->getDispatcher();
         fbapi::Status status;

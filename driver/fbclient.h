@@ -42,9 +42,9 @@ bool opensFilesInProcess();
 
 // The client library puts handlers of its own for SIGINT and SIGTERM in place at its first
 // attachment in the process, successful or not, once; those shut its engine down at once, under
-// a running backup. This makes it do so now, by an attachment to a file that does not exist, so
-// that handlers installed afterwards stay in place. Does nothing when the library cannot be
-// loaded.
+// a running backup. This makes it do so now, by an attachment to a file that does not exist
+// through a provider that does not exist either, so that handlers installed afterwards stay in
+// place. Does nothing when the library cannot be loaded.
 void letClientInstallSignalHandlers();
 
 } // namespace fbclient
