@@ -16,7 +16,11 @@ BackupVerification::BackupVerification(bool wanted, const QString& database, Log
 BackupVerification::BackupVerification(TFMain& window, const QString& database)
     : BackupVerification(
           window.cbVerifierSauvegarde->isChecked(), database,
-          [&window](const QString& line) { window.AppendLog(line); }, window.Operation->stopRequest()) {}
+          [&window](const QString& line) { window.AppendLog(line); }, window.Operation->stopRequest()) {
+    OperationPanel* panel = window.Operation;
+    m_phaseBegins = [this, panel] { panel->beginVerification(tableCount()); };
+    m_restoreLine = [panel](const QString& line) { panel->takeLine(line); };
+}
 
 bool BackupVerification::stopped() const {
     return m_stop && m_stop->raised();
@@ -27,7 +31,9 @@ BackupCheck BackupVerification::check() {
         return {};
     return [this](const QString& newBackupFile) {
         m_log(QStringLiteral("Vérification de la sauvegarde..."));
-        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop);
+        if (m_phaseBegins)
+            m_phaseBegins();
+        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop, m_restoreLine);
         m_done = m_problem.isEmpty();
         return m_problem;
     };

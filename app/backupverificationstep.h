@@ -39,6 +39,9 @@ private:
     bool stopped() const;
 
     Log m_log;
+    // The window's panel: the verification is a phase of its own there, with its own measure.
+    std::function<void()> m_phaseBegins;
+    Log m_restoreLine;
     const StopRequest* m_stop;
     bool m_wanted;
     bool m_done = false;

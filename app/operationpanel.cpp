@@ -21,6 +21,7 @@ namespace {
 constexpr int TickMs = 500;
 const QString TablesFormat = QStringLiteral("%v / %m tables");
 const QString BytesFormat = QStringLiteral("%p %");
+const QString VerificationFormat = QStringLiteral("Vérification : %v / %m tables restaurées");
 const char* const ConfirmStop = "Voulez-vous arrêter l'opération en cours ?\r\n"
                                 "La sauvegarde ou la base de données existante ne sera pas modifiée.";
 } // namespace
@@ -80,6 +81,8 @@ OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
 void OperationPanel::begin() {
     delete m_stop;
     m_stop = new StopRequest(this);
+    // Once the backup is in place a stop would change nothing: it is no longer offered.
+    connect(m_stop, &StopRequest::settledNow, m_stopButton, [this] { m_stopButton->setEnabled(false); });
     m_measure = ProgressMeasure();
     m_bytes = 0;
     m_expectedBytes = 0;
@@ -89,7 +92,8 @@ void OperationPanel::begin() {
     m_tick.start();
     m_bar->setRange(0, 0);
     m_bar->setValue(0);
-    m_bar->setFormat(TablesFormat);
+    m_tablesFormat = TablesFormat;
+    m_bar->setFormat(m_tablesFormat);
     m_stopButton->setEnabled(true);
     showElapsed();
 }
@@ -112,6 +116,26 @@ void OperationPanel::finish(bool succeeded) {
 
 bool OperationPanel::stopped() const {
     return m_stop && m_stop->raised();
+}
+
+void OperationPanel::beginVerification(int tables) {
+    if (!m_running)
+        return;
+    // The backup's measure is over: neither its lines nor its bytes count any more.
+    m_measure = ProgressMeasure();
+    m_measure.setKnownTotal(tables);
+    m_writtenBackup.clear();
+    m_bytes = 0;
+    m_expectedBytes = 0;
+    m_tablesFormat = VerificationFormat;
+    m_bar->setFormat(m_tablesFormat);
+    if (tables > 0)
+        m_bar->setRange(0, tables);
+    else
+        m_bar->setRange(0, 0);
+    m_bar->setValue(0);
+    if (m_serviceWindow)
+        m_serviceWindow->setStatus(QString::fromUtf8(operationpanel::VerificationStatus));
 }
 
 void OperationPanel::takeLine(const QString& line) {
@@ -141,18 +165,26 @@ void OperationPanel::follow(ServiceProgressWindow* window) {
         return; // a database made while one is being checked: nothing the user started
     connect(window, &ServiceProgressWindow::statusShown, this, &OperationPanel::takeLine);
     connect(window, &ServiceProgressWindow::stopAsked, this, &OperationPanel::askStop);
+    // One stop, wherever it is asked for: this panel's "Arrêter" and Escape stay within reach
+    // while the service's window shows (the window's lock holds its other controls).
+    window->leaveOwnerReachable();
+    m_serviceWindow = window;
 }
 
 void OperationPanel::askStop() {
-    if (!m_running || m_asking || stopped())
+    if (!m_running || m_asking || stopped() || !m_stop || m_stop->settled())
         return;
     m_asking = true;
+    // Until the answer, the operation puts nothing in place: "Oui" must find the previous
+    // backup as it was.
+    const QPointer<StopRequest> stop = m_stop;
+    stop->beginQuestion();
     const bool yes = MessageDialog(QString::fromUtf8(ConfirmStop), MessageKind::Confirmation,
                                    buttons({Yes, No}), window(), BoldText) == DialogResult::Yes;
     m_asking = false;
     // The operation may have ended while the question was open: nothing is left to stop then.
-    if (yes && m_running && m_stop)
-        m_stop->raise();
+    if (stop)
+        stop->answer(yes && m_running && stop == m_stop);
 }
 
 void OperationPanel::tick() {
@@ -178,8 +210,8 @@ void OperationPanel::showProgress() {
     const bool tablesTellMore =
         m_measure.totalKnownInAdvance() || m_writtenBackup.isEmpty() || m_expectedBytes <= 0;
     if (tablesTellMore && total > 0 && m_measure.done() > 0) {
-        if (m_bar->maximum() != total || m_bar->format() != TablesFormat) {
-            m_bar->setFormat(TablesFormat);
+        if (m_bar->maximum() != total || m_bar->format() != m_tablesFormat) {
+            m_bar->setFormat(m_tablesFormat);
             m_bar->setRange(0, total);
         }
         m_bar->setValue(m_measure.done());

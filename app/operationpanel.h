@@ -41,6 +41,9 @@ public:
 
     // The number of tables the running backup copies, counted in the database beforehand.
     void expectTables(int tables) { m_measure.setKnownTotal(tables); }
+    // The new backup is restored as a test: a phase of its own, whose measure is the tables
+    // restored out of `tables` (0: not known), in the words of the verification.
+    void beginVerification(int tables);
     // One verbose line of the running operation.
     void takeLine(const QString& line);
     // Bytes of the backup read or written so far, out of expected (0: not known).
@@ -69,10 +72,12 @@ private:
     QLabel* m_elapsed;
     QPushButton* m_stopButton;
     QPointer<StopRequest> m_stop;
+    QPointer<ServiceProgressWindow> m_serviceWindow;
     ProgressMeasure m_measure;
     qint64 m_bytes = 0;
     qint64 m_expectedBytes = 0;
     QString m_writtenBackup;
+    QString m_tablesFormat;
     QElapsedTimer m_clock;
     QTimer m_tick;
     bool m_running = false;
@@ -89,6 +94,8 @@ QString elapsedText(qint64 milliseconds);
 
 namespace operationpanel {
 inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisateur.";
+// What the services' window says while the new backup is restored as a test.
+inline constexpr const char* VerificationStatus = "Vérification : restauration à l'essai…";
 // The bar's steps when it follows bytes: a tenth of a percent each.
 inline constexpr int ByteSteps = 1000;
 } // namespace operationpanel

@@ -16,6 +16,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/backupreplacement.h"
+#include "ops/backupwriterlock.h"
 #include "ops/datedcopies.h"
 #include "ops/failurereason.h"
 #include "ops/gbakcommand.h"
@@ -204,6 +205,8 @@ void TFMain::btnSauveClick() {
     const QString written = absoluteFile(backup);
     OperationOutcome outcome(*this, failurereason::Operation::Backup, written);
     datedcopies::DatedCopies dated(written, seGarderSauvegardes->value());
+    // Held until the dated copies are done with, after the end of the operation.
+    std::optional<BackupWriterLock> writer;
     OperationEnd end(*Operation);
     ibd_BASE->setDatabaseName(name);
     const LogSink log = operationLog();
@@ -221,7 +224,11 @@ void TFMain::btnSauveClick() {
         showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
         return;
     }
-    restoretarget::removeLeftoversBeside(written);
+    // Never two writers on one backup: another run's temporary file is not a leftover.
+    if (writer.emplace(written); !writer->refusal().isEmpty()) {
+        showError(writer->refusal());
+        return;
+    }
     if (!BackupReplacement(written).possible()) {
         showError(FormatArgs(rb_cannot_create_file_in_save_directory, {folder}));
         return;

@@ -8,10 +8,10 @@
 #include "driver/iberror.h"
 #include "driver/ibtransaction.h"
 #include "ops/backupreplacement.h"
+#include "ops/backupwriterlock.h"
 #include "ops/datedcopies.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/backupheader.h"
-#include "ops/localdb/restoretarget.h"
 #include "ops/localdb/stoprequest.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 
 #include <exception>
+#include <optional>
 
 using namespace u_restorestrings;
 
@@ -63,8 +64,9 @@ bool backupThroughService(const QString& database, const QString& backupFile, co
     return false;
 }
 
-// Why the backup cannot even start; empty when it can.
-QString refusalBeforeStart(const QString& database, const QString& backup, bool throughService) {
+// Why the backup cannot even start; empty when it can. The writer's lock is then held.
+QString refusalBeforeStart(const QString& database, const QString& backup, bool throughService,
+                           std::optional<BackupWriterLock>& writer) {
     if (throughService && !QFileInfo(database).isFile())
         return QStringLiteral("La base de données %1 n'existe pas.").arg(database);
     if (const QString refusal = operationchecks::backupRefusal(database, backup); !refusal.isEmpty())
@@ -79,7 +81,9 @@ QString refusalBeforeStart(const QString& database, const QString& backup, bool 
     const QString folder = QDir::toNativeSeparators(QFileInfo(written).absolutePath());
     if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return FormatArgs(rb_cannot_save_directory_does_not_exists, {folder});
-    restoretarget::removeLeftoversBeside(written);
+    // Never two writers on one backup: another run's temporary file is not a leftover.
+    if (writer.emplace(written); !writer->refusal().isEmpty())
+        return writer->refusal();
     if (!BackupReplacement(written).possible())
         return FormatArgs(rb_cannot_create_file_in_save_directory, {folder});
     return QString();
@@ -106,7 +110,9 @@ int runUnattendedBackup(const commandline::Request& request, const std::function
     };
 
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
-    if (const QString refusal = refusalBeforeStart(name, backup, throughService); !refusal.isEmpty()) {
+    std::optional<BackupWriterLock> writer;
+    if (const QString refusal = refusalBeforeStart(name, backup, throughService, writer);
+        !refusal.isEmpty()) {
         log(refusal);
         log(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         return end();

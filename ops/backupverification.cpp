@@ -11,7 +11,13 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
 
 namespace backupverification {
 
@@ -47,6 +53,76 @@ void countOn(TIBDatabase& database, RowCounts& counts) {
     transaction.Commit();
 }
 
+constexpr const char* FolderPrefix = "gardebase-verification-";
+constexpr const char* LockSuffix = ".verrou";
+
+// The verification's own folder in the temporary folder, with its lock beside it
+// ("gardebase-verification-XXXXXXXX" and "gardebase-verification-XXXXXXXX.verrou"), held while
+// the verification runs. The lock comes first and goes last: a folder whose lock is free
+// (missing, or left by a process that is gone) belongs to nobody running.
+class VerificationFolder {
+public:
+    VerificationFolder() {
+        const QDir temporary = QDir::temp();
+        for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
+            const QString name =
+                QLatin1String(FolderPrefix) + QString::number(QRandomGenerator::global()->generate(), 36);
+            auto lock = std::make_unique<QLockFile>(temporary.filePath(name + QLatin1String(LockSuffix)));
+            lock->setStaleLockTime(0);
+            if (!lock->tryLock(0))
+                continue;
+            if (!temporary.mkdir(name))
+                continue; // the lock goes with it
+            m_lock = std::move(lock);
+            m_path = temporary.filePath(name);
+        }
+    }
+    ~VerificationFolder() {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    VerificationFolder(const VerificationFolder&) = delete;
+    VerificationFolder& operator=(const VerificationFolder&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
+    uint owner() const { return QFileInfo(m_path).ownerId(); }
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+};
+
+// What verifications of this user killed before their end left in the temporary folder: their
+// folders (a restored test database of the backup's size) and their locks. A folder that a
+// running verification holds, or another user's, stays.
+void removeLeftFolders(uint owner) {
+    const QDir temporary = QDir::temp();
+    static const QRegularExpression ours(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QLatin1String(FolderPrefix)) + QStringLiteral("[0-9a-z]{1,7}")));
+    const QStringList names =
+        temporary.entryList({QLatin1String(FolderPrefix) + QLatin1Char('*')},
+                            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSet<QString> folders;
+    for (const QString& name : names) {
+        const QString folder =
+            name.endsWith(QLatin1String(LockSuffix)) ? name.chopped(int(qstrlen(LockSuffix))) : name;
+        if (ours.match(folder).hasMatch())
+            folders.insert(folder);
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const QFileInfo info(temporary.filePath(folder));
+        if (info.exists() && (info.isSymLink() || !info.isDir() || info.ownerId() != owner))
+            continue;
+        QLockFile lock(temporary.filePath(folder + QLatin1String(LockSuffix)));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue; // a verification that runs now
+        if (info.exists())
+            QDir(info.filePath()).removeRecursively();
+    }
+}
+
 } // namespace
 
 QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts) {
@@ -65,13 +141,15 @@ QString countRows(const QString& database, const QString& user, const QString& p
     return QString();
 }
 
-QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop) {
+QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop,
+               const std::function<void(const QString& line)>& restoreLine) {
     const QString cannotRestore = QStringLiteral("La sauvegarde ne peut pas être restaurée : %1");
     if (afterBackupWritten)
         afterBackupWritten(backupFile);
-    QTemporaryDir folder;
+    VerificationFolder folder;
     if (!folder.isValid())
         return cannotRestore.arg(QStringLiteral("aucun dossier temporaire pour la vérifier."));
+    removeLeftFolders(folder.owner());
     const QString testDatabase =
         QDir::toNativeSeparators(folder.filePath(QStringLiteral("verification.fdb")));
 
@@ -82,7 +160,11 @@ QString verify(const QString& backupFile, const RowCounts& expected, const StopR
         ServiceRunner runner(childrestore::restoreWork(backupFile, testDatabase, stopHelper));
         QEventLoop loop;
         QObject::connect(&runner, &ServiceRunner::lineReceived, &loop,
-                         [&lines](const QString& line) { lines << line; });
+                         [&lines, &restoreLine](const QString& line) {
+                             lines << line;
+                             if (restoreLine)
+                                 restoreLine(line);
+                         });
         QObject::connect(&runner, &ServiceRunner::finished, &loop, [&](const QString& error) {
             serviceError = error;
             loop.quit();

@@ -23,7 +23,9 @@ QString countRows(const QString& database, const QString& user, const QString& p
 // Restores backupFile as a test and compares the rows with `expected`. Empty when the backup is
 // sound; otherwise, in French, why it cannot be restored. The window keeps answering meanwhile;
 // a raised stop ends the test restore (the answer is then not empty).
-QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop);
+// Each output line of the test restore goes to restoreLine, when given.
+QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop,
+               const std::function<void(const QString& line)>& restoreLine = {});
 
 // For the tests: called with the new backup file just before it is verified, to damage it.
 extern std::function<void(const QString& backupFile)> afterBackupWritten;

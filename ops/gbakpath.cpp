@@ -4,12 +4,13 @@
 #include "ops/findgbak.h"
 #include "ops/gbakcommand.h"
 #include "ops/localdb/restoretarget.h"
+#include "ops/localdb/stoprequest.h"
 #include "ops/newdatabaseguard.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
-bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
-                    const StopRequest* stop, const BackupCheck& check) {
+bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log, StopRequest* stop,
+                    const BackupCheck& check) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -30,7 +31,10 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
         replacement.discard();
         return false;
     }
-    if (check && !check(replacement.workingPath()).isEmpty()) {
+    // A stop confirmed after gbak ended (the question was still open then) keeps the previous
+    // backup too; so does one confirmed during the verification, which lets the loop turn.
+    const auto stopConfirmed = [stop] { return stop && stop->raised(); };
+    if (stopConfirmed() || (check && !check(replacement.workingPath()).isEmpty()) || stopConfirmed()) {
         replacement.discard();
         return false;
     }
@@ -38,6 +42,9 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
         log(u_restorestrings::rb_backup_not_complete);
         return false;
     }
+    // In place: a stop would change nothing now.
+    if (stop)
+        stop->settle();
     return true;
 }
 

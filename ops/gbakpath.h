@@ -13,12 +13,13 @@
 
 // Logs "Sauvegarde par Gbak.". An existing backup is replaced only once the new one is
 // complete (see BackupReplacement); the caller has checked that the replacement is possible.
+// Once it is in place, the stop request is settled.
 // Answers, for the new backup written under a temporary name, why it must not replace the
 // previous one; empty when it may.
 using BackupCheck = std::function<QString(const QString& newBackupFile)>;
 
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
-                    const StopRequest* stop = nullptr, const BackupCheck& check = {});
+                    StopRequest* stop = nullptr, const BackupCheck& check = {});
 
 enum class GbakRestoreResult {
     Restored,

@@ -15,6 +15,8 @@ inline constexpr const char* ReplaceDatabase = "This action will replace the cur
                                                "backup. All data in the current database will be lost!";
 inline constexpr const char* SavingDatabase = "Saving Database";
 inline constexpr const char* CreatingNewDatabase = "Creating New Database";
+// Why a backup the user stopped was not put in place (never shown as an error).
+inline constexpr const char* BackupStopped = "Sauvegarde arrêtée par l'utilisateur.";
 inline constexpr const char* BackupFilter = "Database Backups (*.gbk);;All Files (*.*)";
 
 } // namespace localdbtexts

@@ -80,9 +80,11 @@ static QFileInfoList leftoversBeside(const QString& target) {
     return found;
 }
 
-void removeLeftoversBeside(const QString& target) {
-    for (const QFileInfo& entry : leftoversBeside(target))
-        QFile::remove(entry.filePath());
+void removeLeftoversBeside(const QString& target, std::optional<uint> owner) {
+    for (const QFileInfo& entry : leftoversBeside(target)) {
+        if (!owner || entry.ownerId() == *owner)
+            QFile::remove(entry.filePath());
+    }
 }
 
 qint64 bytesWrittenBeside(const QString& target) {

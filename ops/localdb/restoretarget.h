@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A restore into a database file on this computer goes to a temporary file in
 // the target's folder first; the target is replaced only once the restored
 // database is known to be complete, so that a failed restore loses nothing.
@@ -19,8 +21,10 @@ inline constexpr const char* CompletionLine = "gbak:adjusting the ONLINE and FOR
 QString temporaryNameBeside(const QString& target);
 
 // Removes the temporary files beside target that an earlier run named for it and
-// left behind when it was killed; no other file is touched.
-void removeLeftoversBeside(const QString& target);
+// left behind when it was killed; no other file is touched. With an owner (a file system
+// owner id), only that owner's files go. The caller makes sure no running writer still
+// uses them.
+void removeLeftoversBeside(const QString& target, std::optional<uint> owner = std::nullopt);
 
 // How many bytes those temporary files hold: a backup being written beside target, so far.
 qint64 bytesWrittenBeside(const QString& target);

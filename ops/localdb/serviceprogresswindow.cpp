@@ -1,5 +1,6 @@
 #include "ops/localdb/serviceprogresswindow.h"
 
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -93,6 +94,22 @@ void ServiceProgressWindow::allowStop() {
     setFixedHeight(sizeHint().height());
 }
 
+void ServiceProgressWindow::forbidStop() {
+    m_stopForbidden = true;
+    if (m_stopButton)
+        m_stopButton->setEnabled(false);
+}
+
+int ServiceProgressWindow::run() {
+    if (!m_ownerReachable)
+        return exec();
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::exit);
+    setWindowModality(Qt::NonModal);
+    show();
+    return loop.exec();
+}
+
 void ServiceProgressWindow::finish(int result) {
     m_finished = true;
     done(result);
@@ -101,7 +118,7 @@ void ServiceProgressWindow::finish(int result) {
 void ServiceProgressWindow::reject() {
     if (m_finished)
         QDialog::reject();
-    else if (m_stopButton)
+    else if (m_stopButton && !m_stopForbidden)
         emit stopAsked();
 }
 

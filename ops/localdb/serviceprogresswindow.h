@@ -24,6 +24,16 @@ public:
     // Shows the "Arrêter" button: it, like Escape, asks for the work to be stopped.
     void allowStop();
 
+    // The work can no longer be stopped: "Arrêter" is disabled and Escape does nothing.
+    void forbidStop();
+
+    // While the window shows, the rest of its owner stays within reach (its own "Arrêter"
+    // among others): whoever asks for this keeps the owner's other controls locked.
+    void leaveOwnerReachable() { m_ownerReachable = true; }
+
+    // Shows the window until finish(); answers its result.
+    int run();
+
     // Ends the window with a result once its work is over; until then the
     // window cannot be closed (Escape does nothing).
     void finish(int result);
@@ -48,4 +58,6 @@ private:
     QVBoxLayout* m_frameLayout = nullptr;
     QString m_status;
     bool m_finished = false;
+    bool m_stopForbidden = false;
+    bool m_ownerReachable = false;
 };

@@ -263,7 +263,9 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
         else
             m_lineSink(line);
     });
-    connect(&runner, &ServiceRunner::finished, owner, [&](const QString& serviceError) {
+    if (m_stop && window)
+        connect(m_stop, &StopRequest::settledNow, window.get(), &ServiceProgressWindow::forbidStop);
+    auto concludeNow = [&](const QString& serviceError) {
         problem = conclude(serviceError, lines);
         succeededAtEnd = problem.isEmpty() && succeeded();
         const int result = succeededAtEnd ? QDialog::Accepted : QDialog::Rejected;
@@ -273,6 +275,17 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
         }
         ServiceProgressWindow* const shown = window.get();
         QTimer::singleShot(CloseDelayMs, shown, [shown, result] { shown->finish(result); });
+    };
+    connect(&runner, &ServiceRunner::finished, owner, [&](const QString& serviceError) {
+        // The user is being asked whether to stop: what the service made is put in place (or
+        // not) once they have answered, from the loop the question was opened in.
+        if (m_stop && m_stop->pending()) {
+            connect(
+                m_stop, &StopRequest::answered, owner, [&, serviceError] { concludeNow(serviceError); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            return;
+        }
+        concludeNow(serviceError);
     });
     // The service starts once the window is up and its loop runs. A stop asked for before (a
     // signal to end that came while the database was being opened) stops it at once, the way
@@ -284,7 +297,7 @@ TIBLocalDBSupport::runInProgressWindow(const QString& title, ServiceRunner& runn
     });
     if (window) {
         emit progressWindowOpened(window.get());
-        window->exec();
+        window->run();
     } else {
         loop.exec();
     }
@@ -377,6 +390,9 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
     auto conclude = [&](const QString& serviceError, const QStringList&) {
         // The user knows the file by its own name, not by the temporary one.
         QString problem = QString(serviceError).replace(request.backupFile, backupFile);
+        // A stop confirmed once the service had ended: the previous backup stays.
+        if (problem.isEmpty() && m_stop && m_stop->raised())
+            problem = QString::fromUtf8(localdbtexts::BackupStopped);
         if (onThisComputer) {
             // What the service wrote must be a backup before it replaces the previous one.
             if (problem.isEmpty() && !backupheader::isGbakBackupFile(request.backupFile))
@@ -384,11 +400,18 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
             // Then whatever the caller checks (the backup can be restored).
             if (problem.isEmpty() && BeforeReplaceBackup)
                 problem = BeforeReplaceBackup(request.backupFile);
+            // The verification and the dated copy let the event loop turn: a stop may have been
+            // confirmed meanwhile.
+            if (problem.isEmpty() && m_stop && m_stop->raised())
+                problem = QString::fromUtf8(localdbtexts::BackupStopped);
             if (problem.isEmpty())
                 problem = restoretarget::putInPlace(request.backupFile, backupFile);
             if (!problem.isEmpty())
                 QFile::remove(request.backupFile);
         }
+        // The backup is in place (or, on a server, complete): a stop would change nothing now.
+        if (problem.isEmpty() && m_stop)
+            m_stop->settle();
         return problem;
     };
     ServiceRunner runner(m_services, [request](TIBServices& services) { services.StartBackup(request); });
