@@ -44,6 +44,7 @@ int runBackup(const commandline::Request& request) {
     StopRequest stop;
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, &stop, &StopRequest::raise);
+    termination.keepFromOtherThreads();
     // The client library puts its own handlers in place of these at its first attachment, and
     // until the watch took them back a request to end would shut the engine down under the
     // backup. Made to do it now, they are taken back before the backup begins.

@@ -24,10 +24,18 @@ public:
     // Puts this program's handlers back if another took their place.
     void reclaim();
 
+    // From now on the requests reach only a thread of this object's own: no thread started
+    // later (the engine's) is ever interrupted by them. An engine thread woken by a signal
+    // in the middle of a wait may leave the engine spinning for good, in the detach that
+    // follows a stopped backup. Call it before any such thread starts.
+    void keepFromOtherThreads();
+
 signals:
     void requested();
 
 private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_watch = nullptr;
+    struct Receiver;
+    Receiver* m_receiver = nullptr;
 };

@@ -3,9 +3,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +42,40 @@ bool installedNow(int number) {
     return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == onSignal;
 }
 
+sigset_t handledSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : Handled)
+        sigaddset(&set, number);
+    return set;
+}
+
 } // namespace
+
+// The one thread that takes the requests once the others block them.
+struct TerminationSignals::Receiver {
+    std::atomic_bool ending = false;
+    std::thread thread;
+
+    Receiver() {
+        thread = std::thread([this] {
+            const sigset_t set = handledSet();
+            for (;;) {
+                int number = 0;
+                if (sigwait(&set, &number) != 0)
+                    continue;
+                if (ending)
+                    return;
+                onSignal(number);
+            }
+        });
+    }
+    ~Receiver() {
+        ending = true;
+        pthread_kill(thread.native_handle(), SIGTERM);
+        thread.join();
+    }
+};
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_wakeUp) != 0)
@@ -63,6 +99,11 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 TerminationSignals::~TerminationSignals() {
     if (!m_notifier)
         return;
+    if (m_receiver) {
+        delete m_receiver;
+        const sigset_t set = handledSet();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
     for (const int number : Handled) {
         if (installedNow(number))
             std::signal(number, SIG_DFL);
@@ -85,4 +126,13 @@ void TerminationSignals::reclaim() {
     }
     if (taken)
         m_watch->stop();
+}
+
+void TerminationSignals::keepFromOtherThreads() {
+    if (!m_notifier || m_receiver)
+        return;
+    // Blocked here, and so in every thread started from now on; the receiver waits for them.
+    const sigset_t set = handledSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    m_receiver = new Receiver;
 }

@@ -7,3 +7,5 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
 TerminationSignals::~TerminationSignals() = default;
 
 void TerminationSignals::reclaim() {}
+
+void TerminationSignals::keepFromOtherThreads() {}

@@ -67,6 +67,16 @@ ToolkitBoxAnswerer::ToolkitBoxAnswerer() {
 }
 
 void ToolkitBoxAnswerer::poll() {
+    // A service's progress window that the operation panel follows leaves the main window
+    // within reach: it is not modal then.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("ServiceProgressWindow") && !top->isModal() &&
+            !m_seen.contains(top)) {
+            m_seen.insert(top);
+            connect(top, &QObject::destroyed, this, [this, top] { m_seen.remove(top); });
+            ++progressWindows;
+        }
+    }
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || m_seen.contains(modal))
         return;
@@ -89,6 +99,14 @@ void ToolkitBoxAnswerer::poll() {
     } else if (modal->inherits("ServiceProgressWindow")) {
         ++progressWindows;
     }
+}
+
+QWidget* shownServiceWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("ServiceProgressWindow"))
+            return top;
+    }
+    return nullptr;
 }
 
 void storeDatabaseField(const QString& name) {

@@ -67,6 +67,10 @@ private:
 
 void PrepareApplicationForTests();
 
+// The service's progress window on the screen, if any (modal or, followed by the operation
+// panel, not).
+QWidget* shownServiceWindow();
+
 // The database field as a previous run left it in the settings file: the show step restores
 // it before it checks the database.
 void storeDatabaseField(const QString& name);

@@ -6,6 +6,7 @@
 #include "app/tfmain.h"
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
+#include "ops/datedcopies.h"
 #include "ops/localdb/localdbtexts.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "ops/operationjournal.h"
@@ -21,12 +22,15 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -148,8 +152,8 @@ private slots:
             if (stopAsked || bar->maximum() == 0 || bar->value() < 1)
                 return;
             stopAsked = true;
-            // While a service runs, its own progress window is the one the user can reach.
-            auto* progress = qobject_cast<ServiceProgressWindow*>(QApplication::activeModalWidget());
+            // While a service runs, its own progress window shows, with its own "Arrêter".
+            auto* progress = qobject_cast<ServiceProgressWindow*>(shownServiceWindow());
             if (byService) {
                 QVERIFY(progress);
                 QTest::keyClick(progress, Qt::Key_Escape);
@@ -309,7 +313,169 @@ private slots:
         }
     }
 
+    // The stop question left open while the backup reaches the end of a phase (the tool has
+    // written the whole backup; the test restore of the verification is over): nothing is put
+    // in place before the answer. "Oui" keeps the previous backup and its dated copies byte for
+    // byte and says the backup was stopped; "Non" lets the backup end as if nothing had been
+    // asked. The panel's "Arrêter" asks it, the services' window up or not.
+    void stopQuestionHeldOpen_data() {
+        QTest::addColumn<bool>("byGbak");
+        QTest::addColumn<bool>("inVerification");
+        QTest::addColumn<bool>("stop");
+        for (const bool byGbak : {false, true}) {
+            for (const bool inVerification : {false, true}) {
+                for (const bool stop : {true, false}) {
+                    QTest::addRow("%s, %s, %s", byGbak ? "gbak" : "service",
+                                  inVerification ? "verification" : "end of writing", stop ? "Oui" : "Non")
+                        << byGbak << inVerification << stop;
+                }
+            }
+        }
+    }
+    void stopQuestionHeldOpen() {
+        QFETCH(bool, byGbak);
+        QFETCH(bool, inVerification);
+        QFETCH(bool, stop);
+        const QString database = byGbak ? m_largeOnServer : m_largeLocal;
+        const QString backupFile = path("famille.fbk");
+        writeFile(backupFile, "la sauvegarde d'hier");
+        // Two dated copies, one kept: a backup that ends makes a third and removes the two.
+        writeFile(datedcopies::copyName(backupFile, QDateTime(QDate(2020, 1, 1), QTime(10, 0))), "en 2020");
+        writeFile(datedcopies::copyName(backupFile, QDateTime(QDate(2021, 1, 1), QTime(10, 0))), "en 2021");
+        const QMap<QString, QByteArray> before = contentsOf(folder());
+
+        Session s(database, database, backupFile, inVerification);
+        s.window.seGarderSauvegardes->setValue(1);
+        bool asked = false;
+        const auto askStop = [&] {
+            if (asked)
+                return;
+            asked = true;
+            // What the user can reach, the services' window up or not: the panel's button.
+            QVERIFY(s.window.Operation->stopButton()->isEnabled());
+            QTest::mouseClick(s.window.Operation->stopButton(), Qt::LeftButton);
+        };
+        QTimer watch;
+        if (!inVerification) {
+            connect(&watch, &QTimer::timeout, [&] {
+                const QProgressBar* bar = s.window.Operation->progressBar();
+                if (bar->maximum() > 0 && bar->value() >= 1)
+                    askStop();
+            });
+            watch.start(1);
+        }
+        backupverification::afterBackupWritten = [&](const QString&) { QTimer::singleShot(0, askStop); };
+        struct ForgetHook {
+            ~ForgetHook() { backupverification::afterBackupWritten = nullptr; }
+        } forgetHook;
+
+        bool held = false;
+        s.messages.whileShown = [&](const MessageRecorder::Message& message) {
+            if (!message.text.startsWith(QStringLiteral("Voulez-vous arrêter")))
+                return;
+            watch.stop();
+            // Held until the phase is over: the tool (or the test restore) has ended, then as
+            // long again as putting the backup in place would take, unless it is done already.
+            QElapsedTimer clock;
+            clock.start();
+            bool childSeen = false;
+            const auto phaseOver = [&] {
+                if (inVerification) {
+                    childSeen = childSeen || childProcesses() > 0;
+                    return childSeen && childProcesses() == 0;
+                }
+                const QString status =
+                    s.window.MemoInfos->toPlainText() +
+                    (shownServiceWindow()
+                         ? qobject_cast<ServiceProgressWindow*>(shownServiceWindow())->status()
+                         : QString());
+                return status.contains(QStringLiteral("closing file")) && childProcesses() == 0;
+            };
+            while (!phaseOver() && clock.elapsed() < 120000)
+                QTest::qWait(5);
+            QVERIFY(phaseOver());
+            clock.restart();
+            while (contentsOf(folder()).value(QStringLiteral("famille.fbk")) == before.value("famille.fbk") &&
+                   clock.elapsed() < 2000)
+                QTest::qWait(5);
+            held = true;
+            s.messages.answer(stop ? DialogResult::Yes : DialogResult::No);
+        };
+        s.window.btnSauve->click();
+
+        QVERIFY(asked);
+        QVERIFY(held);
+        const QStringList log = logLinesBeforeOutcome(s.window);
+        const QString journal =
+            QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
+        const QString outcome =
+            journal.trimmed().section(QLatin1Char('\n'), -1).section(QLatin1Char('\t'), 6);
+        if (stop) {
+            QCOMPARE(contentsOf(folder()), before);
+            QCOMPARE(log.last(), StoppedByUser);
+            QVERIFY2(!log.contains(QStringLiteral("Sauvegarde terminée.")), qPrintable(log.join('\n')));
+            QCOMPARE(outcome, QStringLiteral("arrêtée par l'utilisateur"));
+        } else {
+            QVERIFY2(log.contains(QStringLiteral("Sauvegarde terminée.")), qPrintable(log.join('\n')));
+            const QMap<QString, QByteArray> after = contentsOf(folder());
+            QCOMPARE(after.size(), 2);
+            QVERIFY(after.value(QStringLiteral("famille.fbk")).startsWith(QByteArray("\x00\x02", 2)));
+            QVERIFY(after.values().contains("la sauvegarde d'hier"));
+            QCOMPARE(outcome, QStringLiteral("réussie"));
+        }
+    }
+
+    // Once the new backup is in place, a stop would change nothing: during the services'
+    // window's last half second, neither its "Arrêter" nor the panel's asks anything.
+    void noStopOnceInPlace() {
+        const QString backupFile = path("famille.fbk");
+        writeFile(backupFile, "la sauvegarde d'hier");
+        Session s(m_largeLocal, m_largeLocal, backupFile, false);
+        bool seen = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<ServiceProgressWindow*>(shownServiceWindow());
+            if (seen || !progress || readFile(backupFile) == "la sauvegarde d'hier")
+                return;
+            seen = true;
+            QVERIFY(!s.window.Operation->stopButton()->isEnabled());
+            QTest::keyClick(progress, Qt::Key_Escape);
+            QTest::mouseClick(s.window.Operation->stopButton(), Qt::LeftButton);
+            s.window.Operation->askStop();
+        });
+        watch.start(1);
+        s.window.btnSauve->click();
+        QVERIFY(seen);
+        QCOMPARE(s.messages.count(), 1); // the backup's confirmation alone
+        QCOMPARE(lastLogLine(s.window), QStringLiteral("Sauvegarde terminée."));
+    }
+
 private:
+    // Every file of a folder with its bytes.
+    static QMap<QString, QByteArray> contentsOf(const QString& folder) {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : filesIn(folder))
+            contents.insert(name, readFile(QDir(folder).filePath(name)));
+        return contents;
+    }
+
+    // The processes this program started that still run (gbak, the restore helper).
+    static int childProcesses() {
+        int count = 0;
+        const QFileInfoList tasks =
+            QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& task : tasks) {
+            QFile children(task.filePath() + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& pid : children.readAll().split(' ')) {
+                if (!pid.trimmed().isEmpty())
+                    ++count;
+            }
+        }
+        return count;
+    }
+
     QString path(const char* relative) const { return m_folder->filePath(QLatin1String(relative)); }
     QString folder() const { return m_folder->path(); }
 

@@ -1,14 +1,20 @@
 // The panel below the log: what its bar shows from an operation's lines and bytes.
 #include "app/operationpanel.h"
 #include "ops/localdb/restoretarget.h"
+#include "ops/localdb/serviceprogresswindow.h"
+#include "ops/localdb/stoprequest.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using operationpanel::ByteSteps;
+
+Q_DECLARE_METATYPE(DialogResult)
 
 namespace {
 
@@ -103,6 +109,76 @@ private slots:
             panel.takeLine(line);
         QTRY_COMPARE(panel.progressBar()->maximum(), maximum);
         QTRY_COMPARE(panel.progressBar()->value(), value);
+        panel.finish(true);
+    }
+
+    // The verification restores the new backup as a test: a phase of its own, with its own
+    // measure (the tables restored) and its own words, in the panel and in the services' window.
+    void verificationIsAPhaseOfItsOwn() {
+        QWidget window;
+        OperationPanel panel(&window);
+        ServiceProgressWindow service(QStringLiteral("Saving Database"), &window);
+        panel.begin();
+        panel.follow(&service);
+        panel.expectTables(2);
+        service.setStatus(QStringLiteral("gbak:writing data for table INDIVIDU"));
+        service.setStatus(QStringLiteral("gbak:writing data for table UNION_"));
+        const QProgressBar* bar = panel.progressBar();
+        QCOMPARE(bar->text(), QStringLiteral("2 / 2 tables"));
+
+        panel.beginVerification(2);
+        QCOMPARE(service.status(), QString::fromUtf8(operationpanel::VerificationStatus));
+        QCOMPARE(bar->text(), QStringLiteral("Vérification : 0 / 2 tables restaurées"));
+        panel.takeLine(QStringLiteral("gbak:restoring table INDIVIDU"));
+        panel.takeLine(QStringLiteral("gbak:restoring data for table INDIVIDU"));
+        QCOMPARE(bar->text(), QStringLiteral("Vérification : 1 / 2 tables restaurées"));
+        panel.finish(true);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // While the stop question is open the request is pending: the operation's final steps wait
+    // for the answer, which alone decides.
+    void stopQuestionIsPending_data() {
+        QTest::addColumn<DialogResult>("answer");
+        QTest::newRow("Oui") << DialogResult::Yes;
+        QTest::newRow("Non") << DialogResult::No;
+    }
+    void stopQuestionIsPending() {
+        QFETCH(DialogResult, answer);
+        MessageRecorder messages;
+        QWidget window;
+        OperationPanel panel(&window);
+        panel.begin();
+        StopRequest* stop = panel.stopRequest();
+        bool pendingWhileAsked = false;
+        int answered = 0;
+        QObject::connect(stop, &StopRequest::answered, [&] { ++answered; });
+        messages.whileShown = [&](const MessageRecorder::Message&) { pendingWhileAsked = stop->pending(); };
+        messages.answer(answer);
+        panel.askStop();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(pendingWhileAsked);
+        QVERIFY(!stop->pending());
+        QCOMPARE(answered, 1);
+        QCOMPARE(stop->raised(), answer == DialogResult::Yes);
+        panel.finish(false);
+    }
+
+    // Once the backup is in place a stop would change nothing: none is offered or asked for,
+    // and a request raised anyway changes nothing.
+    void noStopOnceSettled() {
+        MessageRecorder messages;
+        QWidget window;
+        OperationPanel panel(&window);
+        ServiceProgressWindow service(QStringLiteral("Saving Database"), &window);
+        panel.begin();
+        QVERIFY(panel.stopButton()->isEnabled());
+        panel.stopRequest()->settle();
+        QVERIFY(!panel.stopButton()->isEnabled());
+        panel.askStop();
+        panel.stopRequest()->raise();
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(!panel.stopped());
         panel.finish(true);
     }
 

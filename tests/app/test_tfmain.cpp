@@ -923,8 +923,7 @@ private slots:
         std::optional<Qt::CursorShape> duringService;
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&duringService] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!duringService && modal && modal->inherits("ServiceProgressWindow")) {
+            if (!duringService && shownServiceWindow()) {
                 const QCursor* pointer = QGuiApplication::overrideCursor();
                 duringService = pointer ? pointer->shape() : Qt::ArrowCursor;
             }
