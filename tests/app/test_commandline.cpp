@@ -5,8 +5,10 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,6 +37,8 @@ struct Run {
 
 // Whether the process catches SIGTERM: from the moment the program has put a handler in place,
 // read from the kernel's own account of the process.
+const char* const VerificationLine = "Vérification de la sauvegarde...";
+
 bool catchesSigterm(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -55,7 +59,8 @@ private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid() && m_folder->isValid());
+        m_temporary = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_folder->isValid() && m_temporary->isValid());
     }
 
     void localDatabase() {
@@ -163,6 +168,13 @@ private slots:
             << false << int(SIGTERM) << "writing data for table GRANDE";
         QTest::newRow("server, SIGINT, in the rows")
             << true << int(SIGINT) << "writing data for table GRANDE";
+        // The test restore of the new backup, once the program has said it begins.
+        QTest::newRow("local, SIGTERM, in the verification")
+            << false << int(SIGTERM) << QString::fromUtf8(VerificationLine);
+        QTest::newRow("local, SIGINT, in the verification")
+            << false << int(SIGINT) << QString::fromUtf8(VerificationLine);
+        QTest::newRow("server, SIGTERM, in the verification")
+            << true << int(SIGTERM) << QString::fromUtf8(VerificationLine);
     }
     void signalStopsTheBackup() {
         QFETCH(bool, throughServer);
@@ -190,7 +202,10 @@ private slots:
         process.setProcessEnvironment(displayFreeEnvironment());
         process.setWorkingDirectory(folder());
         QString out;
-        process.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup});
+        const bool verify = sentAfter == QString::fromUtf8(VerificationLine);
+        process.start(QStringLiteral(GARDEBASE_PROGRAM),
+                      QStringList{"--sauvegarde", database, backup} +
+                          (verify ? QStringList{"--verifier"} : QStringList()));
         if (sentAfter.isEmpty()) {
             QVERIFY(process.waitForStarted());
             // Looked at closely: the time before the backup starts is short.
@@ -206,14 +221,108 @@ private slots:
         }
         QVERIFY2(process.state() == QProcess::Running, qPrintable(out));
         ::kill(pid_t(process.processId()), signalNumber);
-        QVERIFY(process.waitForFinished(60000));
+        // Within a few seconds, whatever the phase.
+        QVERIFY2(process.waitForFinished(10000), qPrintable(out.right(500)));
         out += QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(out.endsWith("Opération arrêtée par l'utilisateur.\n"), qPrintable(out.right(500)));
         QCOMPARE(readFile(backup), previous);
         QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
+        QCOMPARE(entriesIn(m_temporary->path()), QStringList());
         checkJournal({"Sauvegarde", database, backup}, "arrêtée par l'utilisateur");
+    }
+
+    // A run killed in the middle of its verification leaves its test database behind; the next
+    // run removes it, and what a killed run left beside the backup, but never the files of a
+    // run that is still under way (here, paused).
+    void killedRunLeavesNothingForTheNext() {
+        const QString database = path("grande.fdb");
+        QCOMPARE(makeLargeDatabase(database), QString());
+        const QString backup = path("grande.fbk");
+        QCOMPARE(fixtures::gbakBackup(database, backup, fixtures::testServerPassword()), QString());
+        const QByteArray previous = readFile(backup);
+
+        // Killed once its test restore has begun.
+        QProcess killed;
+        QVERIFY(startUntilVerifying(killed, {"--sauvegarde", database, backup, "--verifier"}));
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY2(!entriesIn(m_temporary->path()).isEmpty(), "the killed run left nothing to clean");
+        QCOMPARE(readFile(backup), previous);
+
+        // Another one paused in its own verification, of another database (the engine of a
+        // process holds its database for itself) to another file.
+        const QString copy = m_home->filePath("copie.fdb");
+        QVERIFY(QFile::copy(database, copy));
+        const QString other = path("autre.fbk");
+        QProcess paused;
+        QVERIFY(startUntilVerifying(paused, {"--sauvegarde", copy, other, "--verifier"}));
+        ::kill(pid_t(paused.processId()), SIGSTOP);
+        const QStringList pausedEntries = entriesIn(m_temporary->path());
+
+        const Run next = gardebase({"--sauvegarde", database, backup, "--verifier"});
+        QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
+        QVERIFY(next.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
+        // The killed run's files are gone; the paused run's are all there still.
+        QCOMPARE(entriesIn(m_temporary->path()), pausedEntries);
+        QStringList beside = filesIn(folder()).filter(QStringLiteral("grande.fbk"));
+        QCOMPARE(beside, QStringList{"grande.fbk"});
+
+        ::kill(pid_t(paused.processId()), SIGCONT);
+        QVERIFY(paused.waitForFinished(60000));
+        const QString pausedOut = QString::fromUtf8(paused.readAllStandardOutput());
+        QCOMPARE(paused.exitCode(), 0);
+        QVERIFY2(pausedOut.endsWith("Sauvegarde vérifiée.\n"), qPrintable(pausedOut.right(300)));
+        QCOMPARE(entriesIn(m_temporary->path()), QStringList());
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "grande.fbk", "grande.fdb"}));
+    }
+
+    // Two runs to one backup file: the second refuses at once and says which run writes it; the
+    // first, whose temporary file nobody touched, ends as if alone.
+    void oneWriterPerBackupFile_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::newRow("local") << false;
+        QTest::newRow("server") << true;
+    }
+    void oneWriterPerBackupFile() {
+        QFETCH(bool, throughServer);
+        if (throughServer)
+            REQUIRE_SERVER();
+        const QString file = path("grande.fdb");
+        const QString database = throughServer ? fixtures::testServer() + QLatin1Char(':') + file : file;
+        QCOMPARE(makeLargeDatabase(database), QString());
+        const QString backup = path("grande.fbk");
+
+        QProcess first;
+        first.setProcessEnvironment(displayFreeEnvironment());
+        first.setWorkingDirectory(folder());
+        first.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup});
+        QString out;
+        while (!out.contains("writing data for table GRANDE") && first.state() != QProcess::NotRunning) {
+            first.waitForReadyRead(1000);
+            out += QString::fromUtf8(first.readAllStandardOutput());
+        }
+        QVERIFY2(first.state() == QProcess::Running, qPrintable(out));
+        ::kill(pid_t(first.processId()), SIGSTOP);
+        const QStringList writing = filesIn(folder());
+
+        const Run second = gardebase({"--sauvegarde", database, backup});
+        ::kill(pid_t(first.processId()), SIGCONT);
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.out.startsWith(QStringLiteral("Une autre sauvegarde vers ce fichier est en cours "
+                                                      "(Gardebase, processus %1) : attendez qu'elle se "
+                                                      "termine.\n")
+                                           .arg(first.processId())),
+                 qPrintable(second.out));
+        QCOMPARE(filesIn(folder()).size(), writing.size()); // nothing of the first's removed
+
+        QVERIFY(first.waitForFinished(60000));
+        out += QString::fromUtf8(first.readAllStandardOutput());
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY2(out.endsWith("Sauvegarde terminée.\n"), qPrintable(out.right(300)));
+        QVERIFY(backupheader::isGbakBackupFile(backup));
+        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
     }
 
     void badArguments_data() {
@@ -272,6 +381,51 @@ private slots:
 
 private:
     QString path(const QString& relative) const { return m_folder->filePath(relative); }
+
+    // Everything in a folder, files and folders, hidden ones too.
+    static QStringList entriesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    // Starts the program and waits until its test restore has begun: its folder is there.
+    bool startUntilVerifying(QProcess& process, const QStringList& arguments) const {
+        process.setProcessEnvironment(displayFreeEnvironment());
+        process.setWorkingDirectory(folder());
+        process.start(QStringLiteral(GARDEBASE_PROGRAM), arguments);
+        QString out;
+        QElapsedTimer waited;
+        waited.start();
+        while (process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+            process.waitForReadyRead(10);
+            out += QString::fromUtf8(process.readAllStandardOutput());
+            if (!out.contains(QString::fromUtf8(VerificationLine)))
+                continue;
+            for (const QString& entry : entriesIn(m_temporary->path())) {
+                if (QFileInfo::exists(m_temporary->filePath(entry) + "/verification.fdb"))
+                    return true;
+            }
+        }
+        qWarning("%s", qPrintable(out.right(500)));
+        return false;
+    }
+
+    // A database of this computer or of the server large enough for a backup and its
+    // verification to last a few seconds.
+    static QString makeLargeDatabase(const QString& database) {
+        const QString created =
+            fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword());
+        if (!created.isEmpty())
+            return created;
+        const QString output = fixtures::runIsql(
+            database,
+            QStringLiteral("create table GRANDE (ID integer, TEXTE varchar(400));\ncommit;\n"
+                           "set term ^ ;\nexecute block as declare i integer = 0; begin while (i < "
+                           "300000) do begin insert into GRANDE values (:i, lpad(:i, 400, 'x')); "
+                           "i = i + 1; end end^\nset term ; ^\ncommit;\n"),
+            fixtures::testServerPassword());
+        return output.contains(QLatin1String("error"), Qt::CaseInsensitive) ? output : QString();
+    }
     QString folder() const { return m_folder->path(); }
 
     // The program as a scheduler starts it: no display, a home of its own.
@@ -283,6 +437,7 @@ private:
         environment.insert("XDG_CONFIG_HOME", m_home->path() + "/.config");
         environment.insert("XDG_DATA_HOME", m_home->path() + "/.local/share");
         environment.insert("XDG_CACHE_HOME", m_home->path() + "/.cache");
+        environment.insert("TMPDIR", m_temporary->path());
         return environment;
     }
 
@@ -322,6 +477,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_temporary; // the program's temporary folder
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)
