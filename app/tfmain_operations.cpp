@@ -22,6 +22,7 @@
 #include "ops/gbakpath.h"
 #include "ops/localdb/asiderestore.h"
 #include "ops/localdb/backupheader.h"
+#include "ops/localdb/backupsource.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
@@ -223,7 +224,7 @@ void TFMain::btnSauveClick() {
     }
     restoretarget::removeLeftoversBeside(written);
     if (!BackupReplacement(written).possible()) {
-        showError(FormatArgs(rb_cannot_create_file_in_save_directory, {folder}));
+        showError(failurereason::backupPlaceRefusal(written, folder));
         return;
     }
 
@@ -232,13 +233,23 @@ void TFMain::btnSauveClick() {
         // The component writes a backup on this computer beside the previous one and replaces
         // it only once complete; it shows its own errors and returns normally, so its progress
         // window tells whether the backup was made.
+        // A database that cannot be read (missing, no database, held by Lignorama) is said once,
+        // in French, before the opening shows the engine's words.
+        if (const QString problem = backupsource::problem(name, inUseCheckParams(ibd_BASE->Params()));
+            !problem.isEmpty()) {
+            showError(problem);
+            return;
+        }
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
         UIBRestore->BeforeReplaceBackup = dated.after(verification.check());
+        bool opened = false;
         const bool ran = runProtected(
             [&] {
-                OpenLocalDatabase(name);
-                UIBRestore->SaveDatabase(written);
+                // The opening explains its own failure in its message window.
+                opened = OpenLocalDatabase(name);
+                if (opened)
+                    UIBRestore->SaveDatabase(written);
             },
             errorText);
         UIBRestore->BeforeReplaceBackup = nullptr;
@@ -246,9 +257,14 @@ void TFMain::btnSauveClick() {
             showError(errorText);
             return;
         }
+        if (!opened) {
+            m_outcome->noteError(QStringLiteral("la base de données n'a pas pu être ouverte."));
+            return;
+        }
         if (outcome.result() != ServiceOutcome::Succeeded) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             verification.logProblem();
+            m_outcome->noteVerificationProblem(verification.problem());
             return;
         }
     } else {
@@ -256,6 +272,7 @@ void TFMain::btnSauveClick() {
         if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), dated.after(verification.check()))) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             verification.logProblem();
+            m_outcome->noteVerificationProblem(verification.problem());
             return;
         }
     }
