@@ -34,6 +34,8 @@ const QList<Sign>& signs() {
         {Cause::ServerUnreachable, "Failed to locate host machine"},
         {Cause::ToolStopped, "s'est arrêté de façon inattendue"},
         {Cause::NotADatabase, "is not a valid database"},
+        // A file shorter than the engine's first page.
+        {Cause::NotADatabase, "File size is less than expected"},
         {Cause::ReadOnlyDisk, "Read-only file system"},
         {Cause::NameTooLong, "File name too long"},
         {Cause::DiskFull, "No space left on device"},

@@ -36,6 +36,7 @@ enum class Fault {
     DatabaseInUse,
     DatabaseMissing,
     NotADatabase,
+    LargeFileNotADatabase,
     ServerNotAnswering,
     WrongPassword,
     ReadOnlyBackupFolder,
@@ -89,6 +90,8 @@ private slots:
         QTest::newRow("database held by another program") << Fault::DatabaseInUse << french(Cause::FileInUse);
         QTest::newRow("missing database") << Fault::DatabaseMissing << french(Cause::DatabaseMissing);
         QTest::newRow("not a database") << Fault::NotADatabase << french(Cause::NotADatabase);
+        QTest::newRow("not a database, larger than a page")
+            << Fault::LargeFileNotADatabase << french(Cause::NotADatabase);
         QTest::newRow("server not answering")
             << Fault::ServerNotAnswering << french(Cause::ServerUnreachable);
         QTest::newRow("wrong server password") << Fault::WrongPassword << french(Cause::WrongPassword);
@@ -207,6 +210,9 @@ private:
             break;
         case Fault::NotADatabase:
             writeFile(database, "une lettre, pas une base de données");
+            break;
+        case Fault::LargeFileNotADatabase:
+            writeFile(database, QByteArray(64 * 1024, 'x'));
             break;
         case Fault::ServerNotAnswering:
             database = QStringLiteral("localhost/1:") + database;
