@@ -230,9 +230,6 @@ void TFMain::btnSauveClick() {
 
     Operation->followWrittenBackup(written, expectedBackupBytes(written, name));
     if (throughService) {
-        // The component writes a backup on this computer beside the previous one and replaces
-        // it only once complete; it shows its own errors and returns normally, so its progress
-        // window tells whether the backup was made.
         // A database that cannot be read (missing, no database, held by Lignorama) is said once,
         // in French, before the opening shows the engine's words.
         if (const QString problem = backupsource::problem(name, inUseCheckParams(ibd_BASE->Params()));
@@ -240,6 +237,9 @@ void TFMain::btnSauveClick() {
             showError(problem);
             return;
         }
+        // The component writes a backup on this computer beside the previous one and replaces
+        // it only once complete; it shows its own errors and returns normally, so its progress
+        // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
         UIBRestore->BeforeReplaceBackup = dated.after(verification.check());
@@ -254,7 +254,7 @@ void TFMain::btnSauveClick() {
             errorText);
         UIBRestore->BeforeReplaceBackup = nullptr;
         if (!ran) {
-            showError(errorText);
+            showError(failurereason::shownText(errorText, failurereason::Operation::Backup));
             return;
         }
         if (!opened) {
