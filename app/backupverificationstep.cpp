@@ -52,6 +52,9 @@ void BackupVerification::logSuccess() {
 }
 
 void BackupVerification::logProblem() {
-    if (!m_problem.isEmpty() && !stopped())
-        m_log(m_problem + QStringLiteral(" La sauvegarde précédente est conservée."));
+    // Its own line: the problem may end with the last line the test restore received.
+    if (!m_problem.isEmpty() && !stopped()) {
+        m_log(m_problem);
+        m_log(QStringLiteral("La sauvegarde précédente est conservée."));
+    }
 }

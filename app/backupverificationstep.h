@@ -34,6 +34,8 @@ public:
     void logProblem();
     // The new backup was restored as a test and found good.
     bool verified() const { return m_done; }
+    // Why the test restore found the new backup bad; empty when it did not.
+    QString problem() const { return m_problem; }
 
 private:
     bool stopped() const;

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTextBlock>
 
 #include <utility>
@@ -59,6 +60,21 @@ QString LogActions::wholeLog(TFMain& window) {
     return window.MemoInfos->toPlainText();
 }
 
+namespace {
+
+// Why the log could not be written to file: the system's words may be "Erreur inconnue" (a full
+// disk, as the file's buffer sees it), so the causes a user can act on are said in French.
+QString whyNotSaved(const QString& file, qint64 bytes, const QString& systemWords) {
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("le disque est en lecture seule : choisissez un autre dossier.");
+    if (disk.isValid() && disk.bytesAvailable() < bytes)
+        return QStringLiteral("le disque est plein : libérez de la place ou choisissez un autre dossier.");
+    return systemWords;
+}
+
+} // namespace
+
 QString LogActions::saveTo(TFMain& window, const QString& file) {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -70,13 +86,14 @@ QString LogActions::saveTo(TFMain& window, const QString& file) {
     // The file's own buffer is written out here, where a failure is seen: commit() would
     // put a file cut short in place of the previous one.
     if (out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString error = out.errorString();
+        // Asked while what was written still takes its room.
+        const QString error = whyNotSaved(file, bytes.size(), out.errorString());
         out.cancelWriting();
         return error;
     }
     // Until here the file of that name, if any, is untouched.
     if (!out.commit())
-        return out.errorString();
+        return whyNotSaved(file, bytes.size(), out.errorString());
     return QString();
 }
 

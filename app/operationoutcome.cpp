@@ -7,7 +7,6 @@
 #include "ops/findgbak.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationjournal.h"
-#include "resources/u_restorestrings.h"
 
 #include <QFileInfo>
 
@@ -36,13 +35,6 @@ namespace {
 
 // The operation's output read back for its error: enough for the last lines of any tool.
 constexpr qint64 OutputTailBytes = 256 * 1024;
-
-// The program's own closing lines, which say that the operation failed but not why.
-bool isClosingLine(const QString& line) {
-    return line == QString::fromUtf8(backuplog::ErrorsWhileSaving) ||
-           line == u_restorestrings::rb_errors_while_restoring ||
-           line == u_restorestrings::rb_restore_not_made;
-}
 
 } // namespace
 
@@ -83,21 +75,10 @@ QString OperationOutcome::finish(bool succeeded) {
 }
 
 QString OperationOutcome::failureReason() const {
-    using namespace failurereason;
-    // A message window said it: the services' and the engine's words, or the program's own.
-    if (!m_shownError.isEmpty())
-        return reasonFor(m_shownError, m_operation, m_shownError.simplified());
-    // Else the tool's lines in the log: gbak's error lines, or the last line the tool wrote.
-    const QString output = m_window.m_logKeeper->tail(OutputTailBytes);
-    if (causeOf(output, m_operation) == Cause::Unknown && m_gbakUsed && programMissing(FindGbak()))
-        return frenchText(Cause::GbakMissing, m_operation);
-    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    while (!lines.isEmpty() && isClosingLine(lines.last()))
-        lines.removeLast();
-    const QString lastLine = lines.isEmpty() ? QStringLiteral("cause inconnue.") : lines.last().simplified();
-    const QString cause = frenchText(causeOf(output, m_operation), m_operation);
-    if (!cause.isEmpty())
-        return cause;
-    const QString words = output.contains(QLatin1String("ERROR:")) ? engineWords(output) : QString();
-    return words.isEmpty() ? lastLine : words;
+    failurereason::Evidence evidence;
+    evidence.firstError = m_shownError;
+    evidence.output = m_window.m_logKeeper->tail(OutputTailBytes);
+    evidence.verificationProblem = m_verificationProblem;
+    evidence.gbak = m_gbakUsed ? FindGbak() : QString();
+    return failurereason::reasonOf(m_operation, evidence);
 }

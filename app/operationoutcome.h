@@ -26,6 +26,8 @@ public:
     void noteGbakUsed() { m_gbakUsed = true; }
     // The backup was restored as a test and found good.
     void noteVerified(bool verified) { m_verified = verified; }
+    // Why the test restore of the new backup failed.
+    void noteVerificationProblem(const QString& problem) { m_verificationProblem = problem; }
 
     // Writes the last line of the log (none when the user stopped the operation) and answers
     // the reason of a failure, empty otherwise.
@@ -38,6 +40,7 @@ private:
     failurereason::Operation m_operation;
     QString m_made;
     QString m_shownError;
+    QString m_verificationProblem;
     bool m_gbakUsed = false;
     bool m_verified = false;
     QMetaObject::Connection m_componentErrors;

@@ -10,14 +10,16 @@
 
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
                         const QString& file, bool succeeded, const QString& failureReason) {
-    recordOperation(operation, database, file, succeeded, window.Operation->stopped(),
-                    window.Operation->elapsedMs(),
-                    failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1)
-                                            : failureReason);
+    const QString problem = recordOperation(
+        operation, database, file, succeeded, window.Operation->stopped(), window.Operation->elapsedMs(),
+        failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1)
+                                : failureReason);
+    if (!problem.isEmpty())
+        window.AppendLog(problem);
 }
 
-void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
-                     bool stopped, qint64 durationMs, const QString& lastLine) {
+QString recordOperation(const QString& operation, const QString& database, const QString& file,
+                        bool succeeded, bool stopped, qint64 durationMs, const QString& lastLine) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = operation;
@@ -32,5 +34,5 @@ void recordOperation(const QString& operation, const QString& database, const QS
     entry.outcome = stopped     ? QStringLiteral("arrêtée par l'utilisateur")
                     : succeeded ? QStringLiteral("réussie")
                                 : QStringLiteral("échec : ") + lastLine;
-    operationjournal::append(SettingsFolder(), entry);
+    return operationjournal::appendOrSayWhy(SettingsFolder(), entry);
 }

@@ -5,11 +5,13 @@
 class TFMain;
 
 // The end of an operation: one line in the journal of the settings folder. A failure gives
-// failureReason (the French reason of the log's last line), else the log's last line.
+// failureReason (the French reason of the log's last line), else the log's last line. A journal
+// that cannot be written is said in the log.
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
                         const QString& file, bool succeeded, const QString& failureReason = QString());
 
 // The same line from what the caller knows of the operation (the window, or the command line):
-// lastLine is the last line of its log, the reason of a failure.
-void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
-                     bool stopped, qint64 durationMs, const QString& lastLine);
+// lastLine is the last line of its log, the reason of a failure. Answers, in French, why the
+// line could not be written; empty when it was.
+QString recordOperation(const QString& operation, const QString& database, const QString& file,
+                        bool succeeded, bool stopped, qint64 durationMs, const QString& lastLine);

@@ -23,6 +23,7 @@
 #include "ops/gbakpath.h"
 #include "ops/localdb/asiderestore.h"
 #include "ops/localdb/backupheader.h"
+#include "ops/localdb/backupsource.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
@@ -230,32 +231,47 @@ void TFMain::btnSauveClick() {
         return;
     }
     if (!BackupReplacement(written).possible()) {
-        showError(FormatArgs(rb_cannot_create_file_in_save_directory, {folder}));
+        showError(failurereason::backupPlaceRefusal(written, folder));
         return;
     }
 
     Operation->followWrittenBackup(written, expectedBackupBytes(written, name));
     if (throughService) {
+        // A database that cannot be read (missing, no database, held by Lignorama) is said once,
+        // in French, before the opening shows the engine's words.
+        if (const QString problem = backupsource::problem(name, inUseCheckParams(ibd_BASE->Params()));
+            !problem.isEmpty()) {
+            showError(problem);
+            return;
+        }
         // The component writes a backup on this computer beside the previous one and replaces
         // it only once complete; it shows its own errors and returns normally, so its progress
         // window tells whether the backup was made.
         const ServiceOutcome outcome(*UIBRestore);
         QString errorText;
         UIBRestore->BeforeReplaceBackup = dated.after(verification.check());
+        bool opened = false;
         const bool ran = runProtected(
             [&] {
-                OpenLocalDatabase(name);
-                UIBRestore->SaveDatabase(written);
+                // The opening explains its own failure in its message window.
+                opened = OpenLocalDatabase(name);
+                if (opened)
+                    UIBRestore->SaveDatabase(written);
             },
             errorText);
         UIBRestore->BeforeReplaceBackup = nullptr;
         if (!ran) {
-            showError(errorText);
+            showError(failurereason::shownText(errorText, failurereason::Operation::Backup));
+            return;
+        }
+        if (!opened) {
+            m_outcome->noteError(QStringLiteral("la base de données n'a pas pu être ouverte."));
             return;
         }
         if (outcome.result() != ServiceOutcome::Succeeded) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             verification.logProblem();
+            m_outcome->noteVerificationProblem(verification.problem());
             return;
         }
     } else {
@@ -263,6 +279,7 @@ void TFMain::btnSauveClick() {
         if (!BackupWithGbak(name, backup, log, Operation->stopRequest(), dated.after(verification.check()))) {
             logFailure(QString::fromUtf8(backuplog::ErrorsWhileSaving));
             verification.logProblem();
+            m_outcome->noteVerificationProblem(verification.problem());
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/unattendedbackup.h"
 
 #include "app/backupverificationstep.h"
+#include "app/operationoutcome.h"
 #include "app/operationpanel.h"
 #include "app/operationsummary.h"
 #include "dialogs/formatargs.h"
@@ -10,8 +11,11 @@
 #include "ops/backupreplacement.h"
 #include "ops/backupwriterlock.h"
 #include "ops/datedcopies.h"
+#include "ops/failurereason.h"
+#include "ops/findgbak.h"
 #include "ops/gbakpath.h"
 #include "ops/localdb/backupheader.h"
+#include "ops/localdb/backupsource.h"
 #include "ops/localdb/stoprequest.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
@@ -31,9 +35,14 @@ using namespace u_restorestrings;
 
 namespace {
 
+// The output kept for the reason of a failure: enough for the last lines of any tool.
+constexpr qsizetype OutputLinesKept = 400;
+
 // The backup of a database of this computer, through the services of the in-process engine.
+// error: the error it reports, as the window shows it.
 bool backupThroughService(const QString& database, const QString& backupFile, const BackupCheck& check,
-                          const std::function<void(const QString&)>& print, StopRequest* stop) {
+                          const std::function<void(const QString&)>& print, StopRequest* stop,
+                          const std::function<void(const QString&)>& error) {
     TIBDatabase connection;
     TIBTransaction transaction;
     connection.setDefaultTransaction(&transaction);
@@ -51,24 +60,26 @@ bool backupThroughService(const QString& database, const QString& backupFile, co
     support.OnGetDatabaseName = [database](QString& path) { path = database; };
     support.setDatabase(&connection);
     support.BeforeReplaceBackup = check;
+    QObject::connect(&support, &TIBLocalDBSupport::errorShown, error);
+    QString thrown;
     try {
         connection.Open();
         support.SaveDatabase(backupFile);
         connection.Close();
         return support.lastServiceSucceeded();
-    } catch (const EIBError& error) {
-        print(error.Message());
-    } catch (const std::exception& error) {
-        print(QString::fromLocal8Bit(error.what()));
+    } catch (const EIBError& failure) {
+        thrown = failurereason::shownText(failure.Message(), failurereason::Operation::Backup);
+    } catch (const std::exception& failure) {
+        thrown = QString::fromLocal8Bit(failure.what());
     }
+    error(thrown);
+    print(thrown);
     return false;
 }
 
 // Why the backup cannot even start; empty when it can. The writer's lock is then held.
 QString refusalBeforeStart(const QString& database, const QString& backup, bool throughService,
                            std::optional<BackupWriterLock>& writer) {
-    if (throughService && !QFileInfo(database).isFile())
-        return QStringLiteral("La base de données %1 n'existe pas.").arg(database);
     if (const QString refusal = operationchecks::backupRefusal(database, backup); !refusal.isEmpty())
         return refusal;
     // Nobody is there to confirm that this file may go.
@@ -85,7 +96,11 @@ QString refusalBeforeStart(const QString& database, const QString& backup, bool 
     if (writer.emplace(written); !writer->refusal().isEmpty())
         return writer->refusal();
     if (!BackupReplacement(written).possible())
-        return FormatArgs(rb_cannot_create_file_in_save_directory, {folder});
+        return failurereason::backupPlaceRefusal(written, folder);
+    // As the window does: a database that cannot be read is said once, in French.
+    if (throughService)
+        return backupsource::problem(database, {QStringLiteral("user_name=") + AdminUserName(),
+                                                QStringLiteral("password=") + AdminPassword()});
     return QString();
 }
 
@@ -97,15 +112,32 @@ int runUnattendedBackup(const commandline::Request& request, const std::function
     clock.start();
     const QString& name = request.database;
     const QString& backup = request.backupFile;
-    QString lastLine;
+    // What the window would know of a failure: its first error, the tools' last lines.
+    failurereason::Evidence evidence;
+    QStringList output;
     const auto log = [&](const QString& line) {
-        lastLine = line;
+        output << line;
+        if (output.size() > OutputLinesKept)
+            output.removeFirst();
         print(line);
+    };
+    const auto noteError = [&](const QString& text) {
+        if (evidence.firstError.isEmpty())
+            evidence.firstError = text;
     };
     bool succeeded = false;
     const auto end = [&] {
-        recordOperation(QStringLiteral("Sauvegarde"), name, backup, succeeded, stop && stop->raised(),
-                        clock.elapsed(), lastLine);
+        const bool stoppedNow = stop && stop->raised();
+        QString reason;
+        if (!succeeded && !stoppedNow) {
+            evidence.output = output.join(QLatin1Char('\n'));
+            reason = failurereason::reasonOf(failurereason::Operation::Backup, evidence);
+            log(outcomeline::failure(reason));
+        }
+        const QString journalProblem = recordOperation(QStringLiteral("Sauvegarde"), name, backup, succeeded,
+                                                       stoppedNow, clock.elapsed(), reason);
+        if (!journalProblem.isEmpty())
+            log(journalProblem);
         return succeeded ? commandline::Success : commandline::Failure;
     };
 
@@ -113,6 +145,7 @@ int runUnattendedBackup(const commandline::Request& request, const std::function
     std::optional<BackupWriterLock> writer;
     if (const QString refusal = refusalBeforeStart(name, backup, throughService, writer);
         !refusal.isEmpty()) {
+        noteError(refusal);
         log(refusal);
         log(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         return end();
@@ -121,7 +154,9 @@ int runUnattendedBackup(const commandline::Request& request, const std::function
     datedcopies::DatedCopies dated(written, request.keep);
     BackupVerification verification(request.verify, name, log, stop);
     const BackupCheck check = dated.after(verification.check());
-    const bool made = throughService ? backupThroughService(name, written, check, log, stop)
+    if (!throughService)
+        evidence.gbak = FindGbak();
+    const bool made = throughService ? backupThroughService(name, written, check, log, stop, noteError)
                                      : BackupWithGbak(name, backup, log, stop, check);
     // A tool that ends without error may still have written no usable backup.
     succeeded = made && backupheader::isGbakBackupFile(written);
@@ -133,6 +168,7 @@ int runUnattendedBackup(const commandline::Request& request, const std::function
     } else {
         log(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         verification.logProblem();
+        evidence.verificationProblem = verification.problem();
     }
     for (const QString& line : dated.finish(succeeded))
         log(line);

@@ -2,14 +2,11 @@
 
 #include "ops/localdb/backupheader.h"
 #include "ops/localdb/restoretarget.h"
-#include "platform/filesystempath.h"
+#include "resources/u_restorestrings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -43,13 +40,13 @@ bool BackupReplacement::commit() {
     if (m_temporary.isEmpty())
         return !m_refused;
     if (!backupheader::isGbakBackupFile(m_temporary)) {
+        m_problem = u_restorestrings::rb_backup_not_complete;
         discard();
         return false;
     }
     // Replaces an existing backup atomically (rename(2), MoveFileEx with REPLACE_EXISTING).
-    std::error_code error;
-    std::filesystem::rename(platform::filesystemPath(m_temporary), platform::filesystemPath(m_target), error);
-    if (error) {
+    m_problem = restoretarget::putBackupInPlace(m_temporary, m_target);
+    if (!m_problem.isEmpty()) {
         discard();
         return false;
     }

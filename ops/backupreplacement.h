@@ -28,11 +28,15 @@ public:
     // tool wrote is not a backup.
     bool commit();
 
+    // Why commit() failed, in French; empty before.
+    QString problem() const { return m_problem; }
+
     // After the tool failed: removes whatever it left in the temporary file.
     void discard();
 
 private:
     QString m_target;
     QString m_temporary;
+    QString m_problem;
     bool m_refused = false;
 };

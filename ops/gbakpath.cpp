@@ -39,7 +39,7 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
         return false;
     }
     if (!replacement.commit()) {
-        log(u_restorestrings::rb_backup_not_complete);
+        log(replacement.problem());
         return false;
     }
     // In place: a stop would change nothing now.

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStorageInfo>
 
 namespace operationjournal {
 
@@ -43,13 +45,30 @@ QString line(const Entry& entry) {
 }
 
 bool append(const QString& folder, const Entry& entry) {
-    if (!QDir().mkpath(folder))
-        return false;
-    QFile journal(QDir(folder).filePath(QStringLiteral("journal.txt")));
-    if (!journal.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    return appendOrSayWhy(folder, entry).isEmpty();
+}
+
+QString appendOrSayWhy(const QString& folder, const Entry& entry) {
+    const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("journal.txt")));
+    QString why;
+    QFile journal(file);
     const QByteArray bytes = (line(entry) + QLatin1Char('\n')).toUtf8();
-    return journal.write(bytes) == bytes.size();
+    if (!QDir().mkpath(folder) || !journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The system's own words come in its language: the common causes are said here.
+        if (QFileInfo(file).isDir())
+            why = QStringLiteral("ce nom est celui d'un dossier.");
+        else if (QFileInfo(folder).isDir() && !QFileInfo(journal.exists() ? file : folder).isWritable())
+            why = QStringLiteral("le dossier des réglages ou le journal est en lecture seule.");
+        else
+            why = journal.errorString();
+    } else if (journal.write(bytes) != bytes.size() || !journal.flush()) {
+        why = QStorageInfo(folder).bytesAvailable() < bytes.size() ? QStringLiteral("le disque est plein.")
+                                                                   : journal.errorString();
+    }
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral("Attention : l'opération n'a pas pu être notée dans le journal %1 : %2")
+        .arg(file, why);
 }
 
 } // namespace operationjournal

@@ -27,4 +27,8 @@ QString sizeText(qint64 bytes);
 // Appends one line to folder/journal.txt (created when missing). False when it cannot.
 bool append(const QString& folder, const Entry& entry);
 
+// The same, answering in French why the line could not be written (a line for the log, which
+// is then the only trace of the operation); empty when it was.
+QString appendOrSayWhy(const QString& folder, const Entry& entry);
+
 } // namespace operationjournal

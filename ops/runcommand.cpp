@@ -1,5 +1,7 @@
 #include "ops/runcommand.h"
 
+#include "ops/failurereason.h"
+
 #include "dialogs/formatargs.h"
 #include "ops/childprocess.h"
 #include "ops/localdb/stoprequest.h"
@@ -169,7 +171,10 @@ bool RunCommand(const QString& program, const QStringList& arguments, const QStr
     if (process.error() == QProcess::ReadError)
         return false;
     // A crashed child did not succeed, whatever its exit status reads as.
-    if (ChildCrashed(process))
+    if (ChildCrashed(process)) {
+        // Its last line is only where it was: the log says that it did not end by itself.
+        log(failurereason::toolStoppedLine(program));
         return false;
+    }
     return static_cast<qint32>(process.exitCode()) <= 0;
 }

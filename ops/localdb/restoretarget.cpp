@@ -150,6 +150,29 @@ QString putInPlace(const QString& temporary, const QString& target) {
         .arg(target, QString::fromLocal8Bit(error.message().c_str()));
 }
 
+QString putBackupInPlace(const QString& temporary, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(platform::filesystemPath(temporary), platform::filesystemPath(target), error);
+    return error ? backupNotReplaced(target, error) : QString();
+}
+
+QString backupNotReplaced(const QString& target, const std::error_code& error) {
+    QString why;
+    if (QFileInfo(target).isDir()) {
+        why = QStringLiteral("ce nom est celui d'un dossier : donnez un nom de fichier à la sauvegarde.");
+    } else if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+               error == std::errc::read_only_file_system) {
+        why =
+            QStringLiteral("la sauvegarde précédente est protégée en écriture (lecture seule) ou vous n'avez "
+                           "pas le droit de la remplacer.");
+    } else {
+        why = QString::fromLocal8Bit(error.message().c_str());
+    }
+    return QStringLiteral("Impossible de remplacer la sauvegarde\r\n%1\r\npar la nouvelle sauvegarde : %2\r\n"
+                          "La sauvegarde précédente est conservée.")
+        .arg(target, why);
+}
+
 QString putInPlaceOfNothing(const QString& temporary, const QString& target) {
     if (QFileInfo::exists(target))
         return databaseExistsMessage(target);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <system_error>
 
 // A restore into a database file on this computer goes to a temporary file in
 // the target's folder first; the target is replaced only once the restored
@@ -43,6 +44,13 @@ QString restoredDatabaseProblem(const QString& databaseName, const QStringList& 
 // it exists). Empty on success, otherwise the reason; the temporary file is then
 // still there.
 QString putInPlace(const QString& temporary, const QString& target);
+
+// The same for a new backup put in place of the previous one, in a backup's words. Empty on
+// success; the temporary file is then still there.
+QString putBackupInPlace(const QString& temporary, const QString& target);
+
+// Why a new backup could not take the name target (error: the system's answer to the rename).
+QString backupNotReplaced(const QString& target, const std::error_code& error);
 
 // Puts the restored file under the target's name only if no file has that name
 // (a restore never replaces a database). Empty on success, otherwise the reason;

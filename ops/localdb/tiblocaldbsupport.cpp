@@ -6,6 +6,7 @@
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
+#include "ops/failurereason.h"
 #include "ops/localdb/backupheader.h"
 #include "ops/localdb/childrestore.h"
 #include "ops/localdb/emptydbarchive.h"
@@ -341,6 +342,8 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
         QString problem = QString(serviceError).replace(request.databasePath, target);
         if (restoretarget::isDatabaseExistsRefusal({problem}))
             problem = restoretarget::databaseExistsMessage(databaseName);
+        else
+            problem = failurereason::shownText(problem, failurereason::Operation::Restore);
         if (problem.isEmpty()) {
             problem = restoretarget::restoredDatabaseProblem(
                 onThisComputer ? request.databasePath : databaseName, attachmentParams(), lines);
@@ -388,8 +391,10 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
     request.databasePath = location.databasePath;
     request.backupFile = onThisComputer ? restoretarget::temporaryNameBeside(backupFile) : backupFile;
     auto conclude = [&](const QString& serviceError, const QStringList&) {
-        // The user knows the file by its own name, not by the temporary one.
-        QString problem = QString(serviceError).replace(request.backupFile, backupFile);
+        // The user knows the file by its own name, not by the temporary one; the engine's
+        // English is explained in French.
+        QString problem = failurereason::shownText(
+            QString(serviceError).replace(request.backupFile, backupFile), failurereason::Operation::Backup);
         // A stop confirmed once the service had ended: the previous backup stays.
         if (problem.isEmpty() && m_stop && m_stop->raised())
             problem = QString::fromUtf8(localdbtexts::BackupStopped);
@@ -405,7 +410,7 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
             if (problem.isEmpty() && m_stop && m_stop->raised())
                 problem = QString::fromUtf8(localdbtexts::BackupStopped);
             if (problem.isEmpty())
-                problem = restoretarget::putInPlace(request.backupFile, backupFile);
+                problem = restoretarget::putBackupInPlace(request.backupFile, backupFile);
             if (!problem.isEmpty())
                 QFile::remove(request.backupFile);
         }

@@ -1,6 +1,7 @@
 // Gardebase run from the command line, end to end: the built program, started without any
 // display, backs up a database of this computer (the engine's services) and one of the loopback
 // server (gbak), fails cleanly, and refuses bad arguments.
+#include "ops/failurereason.h"
 #include "ops/localdb/backupheader.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
@@ -111,9 +112,11 @@ private slots:
     void failure_data() {
         QTest::addColumn<bool>("throughServer");
         QTest::addColumn<QString>("expectedLine");
+        // The same reason on both ways, as the window gives it, then in the journal.
         QTest::newRow("local, missing database")
             << false
-            << QStringLiteral("La base de données %1 n'existe pas.\nErreurs au cours de la sauvegarde.\n");
+            << QStringLiteral("La base de données est introuvable : vérifiez son nom et son dossier.\n%1\n"
+                              "Erreurs au cours de la sauvegarde.\n");
         QTest::newRow("server, missing database")
             << true << QStringLiteral("Erreurs au cours de la sauvegarde.\n");
     }
@@ -133,11 +136,14 @@ private slots:
 
         const Run run = gardebase({"--sauvegarde", database, backup, "--garder", "3"});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.out.endsWith(expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine),
+        const QString reason = failurereason::frenchText(failurereason::Cause::DatabaseMissing,
+                                                         failurereason::Operation::Backup);
+        QVERIFY2(run.out.endsWith((expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine) +
+                                  "✖ Erreur : " + reason + "\n"),
                  qPrintable(run.out));
         QCOMPARE(readFile(backup), previous);
         QCOMPARE(filesIn(folder()), QStringList{"famille.fbk"});
-        checkJournal({"Sauvegarde", database, backup}, "échec : Erreurs au cours de la sauvegarde.");
+        checkJournal({"Sauvegarde", database, backup}, "échec : " + reason);
     }
 
     // Nobody is there to confirm that a file which is no backup of this database may go.

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -265,6 +266,34 @@ private slots:
         }
         QCOMPARE(readFile(file), previous);
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("journal.txt")});
+    }
+
+    // A full disk is said as such, not in the system's words ("Erreur inconnue").
+    void saveOntoAFullDiskSaysSo() {
+        const QString disk = m_folder->filePath(QStringLiteral("petit-disque"));
+        QVERIFY(QDir().mkpath(disk));
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+            QSKIP("no small disk can be mounted here (the test needs the right to mount)");
+        struct Unmount {
+            QString disk;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); }
+        } unmount{disk};
+        QFile filler(disk + QStringLiteral("/plein"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        MessageRecorder messages;
+        TFMain window;
+        window.MemoInfos->clear();
+        for (int i = 0; i < 100; ++i)
+            window.AppendLog(
+                QStringLiteral("ligne %1 du journal, assez longue pour remplir le disque").arg(i));
+        QCOMPARE(LogActions::saveTo(window, disk + QStringLiteral("/journal.txt")),
+                 QStringLiteral("le disque est plein : libérez de la place ou choisissez un autre dossier."));
+        QVERIFY(!QFileInfo::exists(disk + QStringLiteral("/journal.txt")));
     }
 
     void copyPutsTheLogOnTheClipboard() {

@@ -306,7 +306,9 @@ private slots:
                  qPrintable(fields[5]));
         if (damaged) {
             QCOMPARE(fields[4], QStringLiteral("-"));
-            QVERIFY2(fields[6].startsWith(QStringLiteral("échec")), qPrintable(fields[6]));
+            // The verification's finding, not its restore's words read as the backup's (a full disk).
+            QVERIFY2(fields[6].startsWith(QStringLiteral("échec : la vérification ")), qPrintable(fields[6]));
+            QVERIFY2(!fields[6].contains(QStringLiteral("plein")), qPrintable(fields[6]));
         } else {
             QCOMPARE(fields[4], operationjournal::sizeText(QFileInfo(backupFile).size()));
             QCOMPARE(fields[6], QStringLiteral("réussie"));

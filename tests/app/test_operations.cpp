@@ -7,6 +7,7 @@
 #include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
+#include "ops/failurereason.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -452,12 +453,18 @@ private slots:
         Session s(QString(), notADatabase, backup);
 
         s.window.btnSauve->click();
-        // The opening explains itself; the save that follows finds no attached database.
-        QVERIFY(s.messages.count() >= 3);
-        QCOMPARE(s.messages.last().text, QStringLiteral("Cannot connect using an unattached database"));
+        // One message in French after the confirmation, and no backup attempted on a database
+        // that did not open.
+        const QString reason =
+            failurereason::frenchText(failurereason::Cause::NotADatabase, failurereason::Operation::Backup);
+        QCOMPARE(s.messages.count(), 2);
+        QVERIFY2(s.messages.last().text.startsWith(reason.left(1).toUpper() + reason.mid(1)),
+                 qPrintable(s.messages.last().text));
         QCOMPARE(s.messages.last().kind, MessageKind::Error);
         QCOMPARE(s.messages.last().buttons, buttons({Cancel}));
+        QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(logLines(s.window), QStringList());
+        QCOMPARE(outcomeLine(s.window), QStringLiteral("✖ Erreur : ") + reason);
         QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
         QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
         QVERIFY(!s.window.busy());
@@ -574,7 +581,11 @@ private slots:
 
         s.window.btnSauve->click();
         QCOMPARE(s.messages.count(), 2);
-        QCOMPARE(s.messages.last().text, FormatArgs(rb_cannot_create_file_in_save_directory, {folder()}));
+        QVERIFY2(
+            s.messages.last().text.startsWith(QStringLiteral("Opération impossible : ") +
+                                              failurereason::frenchText(failurereason::Cause::NameTooLong,
+                                                                        failurereason::Operation::Backup)),
+            qPrintable(s.messages.last().text));
         QCOMPARE(s.messages.last().kind, MessageKind::Error);
         QVERIFY(!logLines(s.window).contains(SaveEnded));
         QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));

@@ -566,6 +566,10 @@ void TestLocalDb::restoreOfABadBackupKeepsTheDatabase() {
     QCOMPARE(watcher.boxes().size(), 2);
     QCOMPARE(watcher.boxes()[1].kind, MessageKind::Error);
     QVERIFY2(watcher.boxes()[1].text.contains(expected), qPrintable(watcher.boxes()[1].text));
+    // The engine's English comes below the cause, said in French.
+    if (kind == QLatin1String("text"))
+        QVERIFY2(watcher.boxes()[1].text.startsWith(QStringLiteral("Le fichier n'est pas une sauvegarde")),
+                 qPrintable(watcher.boxes()[1].text));
     if (way == QLatin1String("local")) {
         // Untouched: the reattached connection sees the row added after the backup.
         QVERIFY(main.database.Connected());

@@ -95,6 +95,30 @@ private slots:
                               "-Exiting before completion due to errors")
             << Cause::NoRights;
 
+        QTest::newRow("gbak backup, missing database")
+            << backup
+            << QStringLiteral(
+                   "gbak: ERROR:I/O error during \"open\" operation for file \"/tmp/p/absente.fdb\"\n"
+                   "gbak: ERROR:    Error while trying to open file\n"
+                   "gbak: ERROR:    No such file or directory\n"
+                   "gbak:Exiting before completion due to errors")
+            << Cause::DatabaseMissing;
+        QTest::newRow("service restore, read-only file system")
+            << restore
+            << QStringLiteral("I/O error during \"open O_CREAT\" operation for file \"/mnt/ro/r.fdb\"\n"
+                              "-Error while trying to create file\n-Read-only file system\n"
+                              "-failed to create database /mnt/ro/r.fdb\n"
+                              "-Exiting before completion due to errors")
+            << Cause::ReadOnlyDisk;
+        QTest::newRow("service restore, malformed text")
+            << restore
+            << QStringLiteral("Malformed string\n-Use -FIX_FSS_DATA option\n"
+                              "-Exiting before completion due to errors")
+            << Cause::MalformedText;
+        QTest::newRow("gbak killed") << backup
+                                     << QStringLiteral("gbak:    writing data for table INDIVIDU\n"
+                                                       "Le programme gbak s'est arrêté de façon inattendue.")
+                                     << Cause::ToolStopped;
         QTest::newRow("gbak restore, a text file")
             << restore
             << QStringLiteral("gbak: ERROR:expected backup description record\n"
@@ -185,7 +209,7 @@ private slots:
                    "gbak:readied database /tmp/p/db.fdb for backup\n"
                    "gbak: ERROR:database /tmp/p/db.fdb already exists.  To replace it, use the -REP "
                    "switch\ngbak:Exiting before completion due to errors")
-            << QStringLiteral("database /tmp/p/db.fdb already exists. To replace it, use the -REP switch");
+            << QStringLiteral("database /tmp/p/db.fdb already exists.");
         QTest::newRow("service: dashes dropped")
             << QStringLiteral("I/O error during \"open\" operation for file \"/tmp/p/absent.fdb\"\n"
                               "-Error while trying to open file\n-No such file or directory\n"
@@ -207,6 +231,51 @@ private slots:
             Operation::Backup);
         QCOMPARE(reason, failurereason::frenchText(Cause::DiskFull, Operation::Backup));
         QVERIFY(reason.contains(QStringLiteral("disque")));
+    }
+
+    // A message window puts the French cause first, keeps the engine's words below it, and
+    // never advises one of gbak's switches.
+    void shownTextInFrench_data() {
+        QTest::addColumn<QString>("engineText");
+        QTest::addColumn<Cause>("cause");
+        QTest::newRow("not a backup") << QStringLiteral("expected backup description record\n"
+                                                        "-Exiting before completion due to errors")
+                                      << Cause::NotABackup;
+        QTest::newRow("malformed text")
+            << QStringLiteral(
+                   "Malformed string\n-Use -FIX_FSS_DATA option\n-Exiting before completion due to errors")
+            << Cause::MalformedText;
+        QTest::newRow("unknown") << QStringLiteral("something new, use the -NEW switch") << Cause::Unknown;
+    }
+    void shownTextInFrench() {
+        QFETCH(QString, engineText);
+        QFETCH(Cause, cause);
+        const QString shown = failurereason::shownText(engineText, Operation::Restore);
+        QVERIFY2(!shown.contains(QStringLiteral("-FIX_FSS_DATA")) && !shown.contains(QStringLiteral("-NEW")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(
+            engineText.section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(", use"), 0, 0)));
+        if (cause != Cause::Unknown) {
+            const QString french = failurereason::frenchText(cause, Operation::Restore);
+            QVERIFY2(shown.startsWith(french.left(1).toUpper() + french.mid(1)), qPrintable(shown));
+            // Read back as the reason of the failure, it gives the same cause.
+            QCOMPARE(failurereason::reasonFor(shown, Operation::Restore), french);
+        }
+    }
+
+    // The verification restores the new backup: its restore's words ("Backup incomplete") are
+    // not a full backup disk.
+    void verificationIsNotReadAsTheBackup() {
+        failurereason::Evidence evidence;
+        evidence.verificationProblem = QStringLiteral(
+            "La sauvegarde ne peut pas être restaurée : La restauration n'est pas allée à son terme : le "
+            "fichier de sauvegarde est incomplet ou endommagé.\r\n\r\nDernière ligne reçue : ERROR: Backup "
+            "incomplete");
+        evidence.firstError = evidence.verificationProblem;
+        const QString reason = failurereason::reasonOf(Operation::Backup, evidence);
+        QVERIFY2(!reason.contains(QStringLiteral("plein")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("vérification")), qPrintable(reason));
+        QVERIFY(!reason.contains(QStringLiteral("Backup incomplete")));
     }
 
     void gbakMissing() {

@@ -1,5 +1,6 @@
 #include "ops/runcommand.h"
 
+#include "ops/failurereason.h"
 #include "ops/localdb/stoprequest.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,10 @@ private slots:
             << QStringList{"stdin"} << true << QStringList{"end of input"};
         QTest::newRow("accented output")
             << QStringList{"utf8"} << true << QStringList{QStringLiteral("Sauvegarde terminée é")};
-        QTest::newRow("a crash is a failure") << QStringList{"crash"} << false << QStringList{"going down"};
+        // Its last line only says where it was: the log says that it did not end by itself.
+        QTest::newRow("a crash is a failure")
+            << QStringList{"crash"} << false
+            << QStringList{"going down", failurereason::toolStoppedLine(helperProgram())};
         // Handed over as they are: no shell ever sees them.
         QTest::newRow("arguments reach the child unchanged")
             << QStringList{"args", "with space", "\"quoted\"", "$HOME", "a;b|c", "*"} << true
