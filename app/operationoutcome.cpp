@@ -4,12 +4,15 @@
 #include "app/logmarks.h"
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
+#include "dialogs/dialogtime.h"
 #include "ops/findgbak.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationjournal.h"
 #include "resources/u_restorestrings.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace outcomeline {
 
@@ -30,6 +33,12 @@ QString failure(const QString& reason) {
     return logmarks::FailureMark + QStringLiteral("Erreur : ") + reason;
 }
 
+QString cancelled(failurereason::Operation operation) {
+    return operation == failurereason::Operation::Restore
+               ? u_restorestrings::rb_restore_cancelled
+               : QStringLiteral("Sauvegarde annulée : rien n'a été modifié.");
+}
+
 } // namespace outcomeline
 
 namespace {
@@ -47,7 +56,7 @@ bool isClosingLine(const QString& line) {
 } // namespace
 
 OperationOutcome::OperationOutcome(TFMain& window, failurereason::Operation operation, const QString& made)
-    : m_window(window), m_operation(operation), m_made(made) {
+    : m_window(window), m_operation(operation), m_made(made), m_dialogMsBefore(DialogTime::totalMs()) {
     m_window.m_outcome = this;
     m_componentErrors = QObject::connect(m_window.UIBRestore, &TIBLocalDBSupport::errorShown,
                                          [this](const QString& text) { noteError(text); });
@@ -65,10 +74,19 @@ void OperationOutcome::noteError(const QString& text) {
         m_shownError = text;
 }
 
+qint64 OperationOutcome::durationMs() const {
+    const qint64 answering = DialogTime::totalMs() - m_dialogMsBefore;
+    return std::max<qint64>(0, m_window.Operation->elapsedMs() - answering);
+}
+
 QString OperationOutcome::finish(bool succeeded) {
     if (m_window.Operation->stopped())
         return QString();
-    const qint64 durationMs = m_window.Operation->elapsedMs();
+    if (!succeeded && m_cancelled) {
+        m_window.AppendLog(outcomeline::cancelled(m_operation));
+        return QString();
+    }
+    const qint64 durationMs = this->durationMs();
     if (succeeded) {
         const QFileInfo made(m_made);
         const qint64 size = made.isFile() ? made.size() : -1;

@@ -26,6 +26,12 @@ public:
     void noteGbakUsed() { m_gbakUsed = true; }
     // The backup was restored as a test and found good.
     void noteVerified(bool verified) { m_verified = verified; }
+    // The user cancelled the operation before anything was done: neither a success nor an error.
+    void noteCancelled() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+
+    // The time the operation took, without the time its messages and questions were open.
+    qint64 durationMs() const;
 
     // Writes the last line of the log (none when the user stopped the operation) and answers
     // the reason of a failure, empty otherwise.
@@ -40,6 +46,8 @@ private:
     QString m_shownError;
     bool m_gbakUsed = false;
     bool m_verified = false;
+    bool m_cancelled = false;
+    qint64 m_dialogMsBefore = 0;
     QMetaObject::Connection m_componentErrors;
 };
 
@@ -50,4 +58,6 @@ QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool ver
 QString databaseMade(const QString& database, qint64 size, qint64 durationMs);
 // "✖ Erreur : <reason>"
 QString failure(const QString& reason);
+// "Restauration annulée : rien n'a été modifié." (no mark: not an error)
+QString cancelled(failurereason::Operation operation);
 } // namespace outcomeline

@@ -1,5 +1,6 @@
 #include "app/operationsummary.h"
 
+#include "app/operationoutcome.h"
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
 #include "ops/operationjournal.h"
@@ -9,15 +10,17 @@
 #include <QPlainTextEdit>
 
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
-                        const QString& file, bool succeeded, const QString& failureReason) {
+                        const QString& file, bool succeeded, const QString& failureReason,
+                        const OperationOutcome* outcome) {
     recordOperation(operation, database, file, succeeded, window.Operation->stopped(),
-                    window.Operation->elapsedMs(),
+                    outcome ? outcome->durationMs() : window.Operation->elapsedMs(),
                     failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1)
-                                            : failureReason);
+                                            : failureReason,
+                    outcome && outcome->cancelled());
 }
 
 void recordOperation(const QString& operation, const QString& database, const QString& file, bool succeeded,
-                     bool stopped, qint64 durationMs, const QString& lastLine) {
+                     bool stopped, qint64 durationMs, const QString& lastLine, bool cancelled) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = operation;
@@ -31,6 +34,7 @@ void recordOperation(const QString& operation, const QString& database, const QS
         entry.size = info.size();
     entry.outcome = stopped     ? QStringLiteral("arrêtée par l'utilisateur")
                     : succeeded ? QStringLiteral("réussie")
+                    : cancelled ? QStringLiteral("annulée par l'utilisateur : rien n'a été modifié")
                                 : QStringLiteral("échec : ") + lastLine;
     operationjournal::append(SettingsFolder(), entry);
 }

@@ -15,6 +15,9 @@ inline constexpr const char* ReplaceDatabase = "This action will replace the cur
                                                "backup. All data in the current database will be lost!";
 inline constexpr const char* SavingDatabase = "Saving Database";
 inline constexpr const char* CreatingNewDatabase = "Creating New Database";
-inline constexpr const char* BackupFilter = "Database Backups (*.gbk);;All Files (*.*)";
+// The one text of the component in French: the backup file dialog of a restore lists the
+// backups the way the program's own dialog does, whatever case their extension has.
+inline constexpr const char* BackupFilter =
+    "Sauvegardes Firebird/Interbase (*.fbk *.FBK *.gbk *.GBK);;Tous les fichiers (*)";
 
 } // namespace localdbtexts
