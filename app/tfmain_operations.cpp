@@ -316,7 +316,13 @@ void TFMain::btnRestoreClick() {
         showError(restoretarget::databaseExistsMessage(databaseText));
         return;
     }
-    // Said before the question: a database in use stays as it is.
+    // One question, which says what will become of an existing database.
+    const QDateTime asideTime = QDateTime::currentDateTime();
+    if (setAside ? !chooseSetAside(databaseText, backupText, asiderestore::asideNameFor(name, asideTime))
+                 : !confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
+        return;
+    // Said before anything starts: a database in use stays as it is. (Asked only once the user
+    // has chosen: even a look at a database rewrites its header.)
     if (setAside) {
         if (const QString inUse = restoretarget::inUseReason(name, inUseCheckParams(ibd_BASE->Params()));
             !inUse.isEmpty()) {
@@ -324,11 +330,6 @@ void TFMain::btnRestoreClick() {
             return;
         }
     }
-    // One question, which says what will become of an existing database.
-    const QDateTime asideTime = QDateTime::currentDateTime();
-    if (setAside ? !chooseSetAside(databaseText, backupText, asiderestore::asideNameFor(name, asideTime))
-                 : !confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
-        return;
 
     const OperationLock lock(*this);
     AddBaseToHistory();
@@ -385,13 +386,13 @@ void TFMain::btnRestoreClick() {
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives
         // it the target's name only once it is complete.
-        const ServiceOutcome outcome(*UIBRestore);
+        const ServiceOutcome service(*UIBRestore);
         QString errorText;
         if (!runProtected([&] { UIBRestore->RestoreDatabaseInto(backup); }, errorText)) {
             showError(errorText);
             return;
         }
-        switch (outcome.result()) {
+        switch (service.result()) {
         case ServiceOutcome::Succeeded:
             break;
         case ServiceOutcome::Failed:

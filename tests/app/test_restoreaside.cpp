@@ -233,7 +233,7 @@ private slots:
         s.window.btnRestore->click();
 
         QCOMPARE(filesIn(folder()),
-                 cancelled ? QStringList{"famille.fdb"} : QStringList{"autre.fbk", "famille.fdb"});
+                 (cancelled ? QStringList{"famille.fdb"} : QStringList{"autre.fbk", "famille.fdb"}));
         QCOMPARE(s.boxes.fileDialogs, cancelled ? 1 : 0);
         QVERIFY(!setAside.bytes.isEmpty());
         QCOMPARE(readFile(path("famille.fdb")), setAside.bytes);
@@ -363,8 +363,8 @@ private slots:
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished(10000));
 
-        // Said before any question.
-        QCOMPARE(s.messages.count(), 1);
+        // The question, then why nothing is done.
+        QCOMPARE(s.messages.count(), 2);
         QVERIFY2(s.messages.last().text.contains(QStringLiteral("est utilisée par un autre logiciel")),
                  qPrintable(s.messages.last().text));
         QCOMPARE(s.messages.last().kind, MessageKind::Error);
