@@ -4,11 +4,14 @@
 #include "app/logmarks.h"
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
+#include "dialogs/dialogtime.h"
 #include "ops/findgbak.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationjournal.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace outcomeline {
 
@@ -29,6 +32,12 @@ QString failure(const QString& reason) {
     return logmarks::FailureMark + QStringLiteral("Erreur : ") + reason;
 }
 
+QString cancelled(failurereason::Operation operation) {
+    return operation == failurereason::Operation::Restore
+               ? u_restorestrings::rb_restore_cancelled
+               : QStringLiteral("Sauvegarde annulée : rien n'a été modifié.");
+}
+
 } // namespace outcomeline
 
 namespace {
@@ -39,7 +48,7 @@ constexpr qint64 OutputTailBytes = 256 * 1024;
 } // namespace
 
 OperationOutcome::OperationOutcome(TFMain& window, failurereason::Operation operation, const QString& made)
-    : m_window(window), m_operation(operation), m_made(made) {
+    : m_window(window), m_operation(operation), m_made(made), m_dialogMsBefore(DialogTime::totalMs()) {
     m_window.m_outcome = this;
     m_componentErrors = QObject::connect(m_window.UIBRestore, &TIBLocalDBSupport::errorShown,
                                          [this](const QString& text) { noteError(text); });
@@ -57,10 +66,19 @@ void OperationOutcome::noteError(const QString& text) {
         m_shownError = text;
 }
 
+qint64 OperationOutcome::durationMs() const {
+    const qint64 answering = DialogTime::totalMs() - m_dialogMsBefore;
+    return std::max<qint64>(0, m_window.Operation->elapsedMs() - answering);
+}
+
 QString OperationOutcome::finish(bool succeeded) {
     if (m_window.Operation->stopped())
         return QString();
-    const qint64 durationMs = m_window.Operation->elapsedMs();
+    if (!succeeded && m_cancelled) {
+        m_window.AppendLog(outcomeline::cancelled(m_operation));
+        return QString();
+    }
+    const qint64 durationMs = this->durationMs();
     if (succeeded) {
         const QFileInfo made(m_made);
         const qint64 size = made.isFile() ? made.size() : -1;

@@ -28,6 +28,12 @@ public:
     void noteVerified(bool verified) { m_verified = verified; }
     // Why the test restore of the new backup failed.
     void noteVerificationProblem(const QString& problem) { m_verificationProblem = problem; }
+    // The user cancelled the operation before anything was done: neither a success nor an error.
+    void noteCancelled() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+
+    // The time the operation took, without the time its messages and questions were open.
+    qint64 durationMs() const;
 
     // Writes the last line of the log (none when the user stopped the operation) and answers
     // the reason of a failure, empty otherwise.
@@ -43,6 +49,8 @@ private:
     QString m_verificationProblem;
     bool m_gbakUsed = false;
     bool m_verified = false;
+    bool m_cancelled = false;
+    qint64 m_dialogMsBefore = 0;
     QMetaObject::Connection m_componentErrors;
 };
 
@@ -53,4 +61,6 @@ QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool ver
 QString databaseMade(const QString& database, qint64 size, qint64 durationMs);
 // "✖ Erreur : <reason>"
 QString failure(const QString& reason);
+// "Restauration annulée : rien n'a été modifié." (no mark: not an error)
+QString cancelled(failurereason::Operation operation);
 } // namespace outcomeline

@@ -1,5 +1,6 @@
 #include "app/operationsummary.h"
 
+#include "app/operationoutcome.h"
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
 #include "ops/operationjournal.h"
@@ -9,17 +10,19 @@
 #include <QPlainTextEdit>
 
 void summariseOperation(TFMain& window, const QString& operation, const QString& database,
-                        const QString& file, bool succeeded, const QString& failureReason) {
+                        const QString& file, bool succeeded, const QString& failureReason,
+                        const OperationOutcome* outcome) {
     const QString problem = recordOperation(
-        operation, database, file, succeeded, window.Operation->stopped(), window.Operation->elapsedMs(),
-        failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1)
-                                : failureReason);
+        operation, database, file, succeeded, window.Operation->stopped(),
+        outcome ? outcome->durationMs() : window.Operation->elapsedMs(),
+        failureReason.isEmpty() ? window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1) : failureReason,
+        outcome && outcome->cancelled());
     if (!problem.isEmpty())
         window.AppendLog(problem);
 }
 
 QString recordOperation(const QString& operation, const QString& database, const QString& file,
-                        bool succeeded, bool stopped, qint64 durationMs, const QString& lastLine) {
+                        bool succeeded, bool stopped, qint64 durationMs, const QString& lastLine, bool cancelled) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = operation;
@@ -33,6 +36,7 @@ QString recordOperation(const QString& operation, const QString& database, const
         entry.size = info.size();
     entry.outcome = stopped     ? QStringLiteral("arrêtée par l'utilisateur")
                     : succeeded ? QStringLiteral("réussie")
+                    : cancelled ? QStringLiteral("annulée par l'utilisateur : rien n'a été modifié")
                                 : QStringLiteral("échec : ") + lastLine;
     return operationjournal::appendOrSayWhy(SettingsFolder(), entry);
 }

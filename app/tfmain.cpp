@@ -72,7 +72,7 @@ const QString HeaderText = QStringLiteral(
     "automatiquement lors d'une optimisation ou si la sauvegarde au démarrage a été activée.");
 
 // The backup dialog's filters: what the user reads, then the patterns the dialog applies.
-const QStringList BackupFilters{QStringLiteral("Backup Firebird/Interbase (*.fbk *.gbk)"),
+const QStringList BackupFilters{QStringLiteral("Sauvegardes Firebird/Interbase (*.fbk *.FBK *.gbk *.GBK)"),
                                 QStringLiteral("Tous les fichiers (*)")};
 const QStringList DatabaseFilters{QStringLiteral("Bases Firebird/Interbase (*.fdb *.gdb)"),
                                   QStringLiteral("Tous les fichiers (*)")};
@@ -529,6 +529,8 @@ void TFMain::checkShownDatabase() {
     // Read once here, once the window is up, so that no operation waits for the credential store.
     LoadAdminCredentials();
     StartupStep("credentials");
+    // Before the check: a restore killed half-way may have left the name empty.
+    settleInterruptedRestore();
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());

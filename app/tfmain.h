@@ -147,9 +147,12 @@ private:
     bool confirm(const QString& text);
     // Both operations refuse, with their message, a field left empty (as typed).
     bool bothFieldsFilled(const QString& databaseText, const QString& backupText);
-    // The refusal of a restore onto a database of this computer that exists, with the choice to
-    // move it aside and restore: true when the user takes it.
-    bool chooseSetAside(const QString& databaseText);
+    // The question of a restore onto a database of this computer that exists: move it aside
+    // under keptName and restore. True when the user takes it.
+    bool chooseSetAside(const QString& databaseText, const QString& backupText, const QString& keptName);
+    // What a restore of the chosen database killed half-way left: the old database is offered
+    // its name back, the log says what was found.
+    void settleInterruptedRestore();
     void AddBaseToHistory();
     bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();

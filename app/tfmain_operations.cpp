@@ -24,6 +24,8 @@
 #include "ops/localdb/asiderestore.h"
 #include "ops/localdb/backupheader.h"
 #include "ops/localdb/backupsource.h"
+#include "ops/localdb/interruptedrestore.h"
+#include "ops/localdb/restoremarks.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationchecks.h"
@@ -33,6 +35,7 @@
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 #include "settings/adminsettingsdialog.h"
+#include "settings/onforminfoini.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -294,10 +297,21 @@ void TFMain::btnSauveClick() {
     outcome.noteVerified(verification.verified());
 }
 
-bool TFMain::chooseSetAside(const QString& databaseText) {
+bool TFMain::chooseSetAside(const QString& databaseText, const QString& backupText, const QString& keptName) {
     const ButtonCaption setAside(Yes, rb_set_aside_and_restore);
-    return MessageDialog(restoretarget::databaseExistsMessage(databaseText), MessageKind::Error,
-                         buttons({Yes, Cancel}), this, BoldText) == DialogResult::Yes;
+    return MessageDialog(FormatArgs(rb_confirm_restore_setting_aside, {databaseText, backupText, keptName}),
+                         MessageKind::Confirmation, buttons({Yes, Cancel}), this,
+                         BoldText) == DialogResult::Yes;
+}
+
+void TFMain::settleInterruptedRestore() {
+    const QString database = resolvedLocalName(TrimmedText(edNomBase->currentText()));
+    const QStringList lines = interruptedrestore::settle(database, [this](const QString& question) {
+        return MessageDialog(question, MessageKind::Confirmation, buttons({Yes, No}), this, BoldText) ==
+               DialogResult::Yes;
+    });
+    if (!lines.isEmpty())
+        AppendLogLines(lines);
 }
 
 void TFMain::btnRestoreClick() {
@@ -310,24 +324,29 @@ void TFMain::btnRestoreClick() {
         return;
     }
     const QString backup = TrimmedText(backupText);
-    const QString name = TrimmedText(databaseText);
-    // The restore works on the name without its surrounding blanks: that one must not exist
-    // either, unless the user has it moved aside (a file of this computer only).
-    bool setAside = false;
-    if (fileExists(databaseText) || fileExists(name)) {
-        if (!platform::isLocalDatabasePath(name, platform::nativePathStyle()) || !fileExists(name)) {
-            showError(restoretarget::databaseExistsMessage(databaseText));
-            return;
-        }
-        if (!chooseSetAside(databaseText))
-            return;
-        setAside = true;
-    }
+    // A relative name is the file's full path for every tool: the engine would resolve it
+    // against its own folder, and gbak would take "-x/..." for a switch.
+    const QString name = resolvedLocalName(TrimmedText(databaseText));
+    // Refused before any question: a backup that is not there, a target that is the backup.
     if (const QString refusal = operationchecks::restoreRefusal(backup, name); !refusal.isEmpty()) {
         showError(refusal);
         return;
     }
-    // Said before the confirmation: a database in use stays as it is.
+    // The restore works on the name without its surrounding blanks: that one must not exist
+    // either, unless the user has it moved aside (a file of this computer only).
+    const bool onThisComputer = platform::isLocalDatabasePath(name, platform::nativePathStyle());
+    const bool setAside = fileExists(databaseText) || fileExists(name);
+    if (setAside && (!onThisComputer || !fileExists(name))) {
+        showError(restoretarget::databaseExistsMessage(databaseText));
+        return;
+    }
+    // One question, which says what will become of an existing database.
+    const QDateTime asideTime = QDateTime::currentDateTime();
+    if (setAside ? !chooseSetAside(databaseText, backupText, asiderestore::asideNameFor(name, asideTime))
+                 : !confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
+        return;
+    // Said before anything starts: a database in use stays as it is. (Asked only once the user
+    // has chosen: even a look at a database rewrites its header.)
     if (setAside) {
         if (const QString inUse = restoretarget::inUseReason(name, inUseCheckParams(ibd_BASE->Params()));
             !inUse.isEmpty()) {
@@ -335,21 +354,33 @@ void TFMain::btnRestoreClick() {
             return;
         }
     }
-    if (!confirm(FormatArgs(rb_confirm_you_asked_database_restoring, {databaseText, backupText})))
-        return;
 
     const OperationLock lock(*this);
     AddBaseToHistory();
+    // Kept now rather than when the window closes: should the program be killed during the
+    // restore, its next start shows this database and settles what the restore left.
+    OnFormInfoIni->SaveFormState(this);
     clearLogForOperation();
     UIBRestore->setDatabase(ibd_BASE);
     if (ibd_BASE->Connected())
         ibd_BASE->Close();
     ibd_BASE->setDatabaseName(name);
     UIBRestore->setDatabaseName(name);
-    restoretarget::removeLeftoversBeside(name);
+    // One restore of a file at a time; what a killed one left goes, never what a running one
+    // writes.
+    std::optional<RestoreLock> restoreLock;
+    if (onThisComputer) {
+        restoreLock.emplace(name);
+        if (restoreLock->takenByAnother()) {
+            showError(FormatArgs(rb_restore_already_running, {name}));
+            AppendLog(rb_restore_not_made);
+            return;
+        }
+        restoretarget::removeLeftoversBeside(name);
+    }
     std::optional<DatabaseSetAside> aside;
     if (setAside && fileExists(name)) {
-        aside.emplace(name, inUseCheckParams(ibd_BASE->Params()), QDateTime::currentDateTime());
+        aside.emplace(name, inUseCheckParams(ibd_BASE->Params()), asideTime);
         if (!aside->isAside()) {
             showError(aside->problem());
             AppendLog(rb_restore_not_made);
@@ -357,7 +388,7 @@ void TFMain::btnRestoreClick() {
         }
         AppendLog(FormatArgs(rb_old_database_set_aside, {aside->keptName()}));
     }
-    // The file may have appeared while the confirmation was open.
+    // The file may have appeared while the question was open.
     if (fileExists(name)) {
         showError(restoretarget::databaseExistsMessage(databaseText));
         AppendLog(rb_restore_not_made);
@@ -369,33 +400,34 @@ void TFMain::btnRestoreClick() {
     // the log says so after the operation's own last line.
     bool restored = false;
     const PutBackUnlessRestored putBack(*this, aside, restored);
-    const bool onThisComputer = platform::isLocalDatabasePath(name, platform::nativePathStyle());
-    OperationOutcome outcome(*this, failurereason::Operation::Restore,
-                             onThisComputer ? absoluteFile(name) : name);
+    OperationOutcome outcome(*this, failurereason::Operation::Restore, name);
     OperationEnd end(*Operation);
     end.after = [this, name, backup, &outcome](bool succeeded) {
         const QString reason = outcome.finish(succeeded);
-        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded, reason);
+        summariseOperation(*this, QStringLiteral("Restauration"), name, backup, succeeded, reason, &outcome);
     };
 
     if (FDatabaseOk && FAdminRights) {
         // The component restores a database of this computer into a temporary file and gives
         // it the target's name only once it is complete.
-        const ServiceOutcome outcome(*UIBRestore);
+        const ServiceOutcome service(*UIBRestore);
         QString errorText;
         if (!runProtected([&] { UIBRestore->RestoreDatabaseInto(backup); }, errorText)) {
             showError(errorText);
             return;
         }
-        switch (outcome.result()) {
+        switch (service.result()) {
         case ServiceOutcome::Succeeded:
             break;
         case ServiceOutcome::Failed:
             logFailure(rb_errors_while_restoring);
             return;
         case ServiceOutcome::NotRun:
-            // Cancelled by the user, or refused with the component's own message.
-            AppendLog(rb_restore_not_made);
+            // No backup file chosen when the component asked for one: nothing was done.
+            if (UIBRestore->restoreCancelled())
+                outcome.noteCancelled();
+            else // refused with the component's own message
+                AppendLog(rb_restore_not_made);
             return;
         }
     } else {
@@ -416,6 +448,13 @@ void TFMain::btnRestoreClick() {
     end.succeeded = true;
     restored = true;
     AppendLog(rb_restore_ended);
+    // What to do next: which name Lignorama opens, and where the old database is.
+    if (aside) {
+        AppendLog(FormatArgs(rb_restore_next_step_same_name, {name}));
+        AppendLog(FormatArgs(rb_old_database_set_aside, {aside->keptName()}));
+    } else {
+        AppendLog(FormatArgs(rb_restore_next_step, {name}));
+    }
 }
 
 void TFMain::btnAdminSettingsClick() {

@@ -1,5 +1,6 @@
 #include "dialogs/messagedialog.h"
 
+#include "dialogs/dialogtime.h"
 #include "dialogs/normalpointer.h"
 #include "dialogs/working.h"
 
@@ -13,5 +14,6 @@ DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons 
     // otherwise it would take back the normal pointer shown for the message.
     HideWorking();
     const NormalPointer pointer;
+    const DialogTime answering;
     return MessageDialogHandler(text, kind, buttons, owner, style);
 }

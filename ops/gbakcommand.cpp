@@ -1,5 +1,10 @@
 #include "ops/gbakcommand.h"
 
+#include "platform/pathstyle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString PasswordVariable = QStringLiteral("ISC_PASSWORD");
@@ -41,8 +46,10 @@ GbakCommand GbakBackupCommand(const QString& gbak, const QString& database, cons
     return command;
 }
 
-GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, const QString& database,
-                               const QString& user, const QString& password) {
+GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFileName,
+                               const QString& databaseName, const QString& user, const QString& password) {
+    const QString backupFile = resolvedLocalName(backupFileName);
+    const QString database = resolvedLocalName(databaseName);
     GbakCommand command;
     command.program = gbak;
     // "-C": create the database; gbak refuses when it exists, wherever it lives, so a restore
@@ -60,4 +67,14 @@ GbakCommand GbakRestoreCommand(const QString& gbak, const QString& backupFile, c
                                       QStringLiteral("-V")}
                               .join(QLatin1Char(' '));
     return command;
+}
+
+QString resolvedLocalName(const QString& name) {
+    const platform::PathStyle style = platform::nativePathStyle();
+    const bool relativePath =
+        platform::databaseNameForm(name, style) == platform::DatabaseNameForm::ServerAlias &&
+        platform::containsSeparator(name, style);
+    if (!relativePath && !name.startsWith(QLatin1Char('-')))
+        return name;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
 }

@@ -6,8 +6,11 @@
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/stoprequest.h"
 #include "ops/newdatabaseguard.h"
+#include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
+
+#include <QFileInfo>
 
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log, StopRequest* stop,
                     const BackupCheck& check) {
@@ -52,19 +55,42 @@ GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& data
                                   const StopRequest* stop) {
     const QString gbak = FindGbak();
     log(u_restorestrings::rb_restoring_with_gbak);
+    const QString user = AdminUserName();
     const QString password = AdminPassword();
-    const GbakCommand command = GbakRestoreCommand(gbak, backupFile, database, AdminUserName(), password);
-    NewDatabaseGuard guard(
-        database, {QStringLiteral("user_name=") + AdminUserName(), QStringLiteral("password=") + password});
+    const QStringList params = {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
+    // A database of this computer is made under a hidden temporary name beside it and takes its
+    // name only once complete: a restore stopped, failed or killed half-way never leaves a
+    // partial database under the name Lignorama opens.
+    const QString target = resolvedLocalName(database);
+    const bool onThisComputer = platform::isLocalDatabasePath(target, platform::nativePathStyle());
+    const QString written = onThisComputer ? restoretarget::temporaryNameBeside(target) : target;
+    const GbakCommand command = GbakRestoreCommand(gbak, backupFile, written, user, password);
+    // The log speaks of the database the user named, never of the temporary file.
+    const QString shown = GbakRestoreCommand(gbak, backupFile, target, user, password).commandLine;
+    NewDatabaseGuard guard(written, params);
     bool refused = false;
-    const LogSink logAndWatch = log.mapped([&refused](const QString& line) {
-        refused = refused || restoretarget::isDatabaseExistsRefusal({line});
-        return line;
+    QStringList lines;
+    const LogSink logAndWatch = log.mapped([&](const QString& line) {
+        const QString named = onThisComputer ? QString(line).replace(written, target) : line;
+        refused = refused || restoretarget::isDatabaseExistsRefusal({named});
+        lines << named;
+        return named;
     });
-    if (RunCommand(command.program, command.arguments, command.commandLine, password, logAndWatch,
-                   command.environment, stop))
+    if (!RunCommand(command.program, command.arguments, shown, password, logAndWatch, command.environment,
+                    stop)) {
+        if (const QString left = guard.discardPartialDatabase(); !left.isEmpty())
+            log(left);
+        return refused ? GbakRestoreResult::TargetExists : GbakRestoreResult::Failed;
+    }
+    if (!onThisComputer)
         return GbakRestoreResult::Restored;
-    if (const QString left = guard.discardPartialDatabase(); !left.isEmpty())
-        log(left);
-    return refused ? GbakRestoreResult::TargetExists : GbakRestoreResult::Failed;
+    const QString problem = restoretarget::finishRestoreBeside(written, target, params, lines);
+    if (problem.isEmpty())
+        return GbakRestoreResult::Restored;
+    // A file that took the name meanwhile is kept; the caller says so.
+    if (QFileInfo::exists(target))
+        return GbakRestoreResult::TargetExists;
+    for (const QString& line : QString(problem).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+        log(line);
+    return GbakRestoreResult::Failed;
 }

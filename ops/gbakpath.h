@@ -28,7 +28,8 @@ enum class GbakRestoreResult {
 };
 
 // Logs "Restauration par Gbak.". gbak creates the database and refuses one that exists. A
-// failed or stopped restore leaves no partial database behind, on this computer or on a
-// server (see NewDatabaseGuard).
+// database of this computer is restored under a temporary name beside it and named only once
+// complete and online, never over a file. A failed or stopped restore leaves no partial
+// database behind, on this computer or on a server (see NewDatabaseGuard).
 GbakRestoreResult RestoreWithGbak(const QString& backupFile, const QString& database, const LogSink& log,
                                   const StopRequest* stop = nullptr);

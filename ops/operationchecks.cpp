@@ -29,6 +29,12 @@ QString backupRefusal(const QString& database, const QString& backupFile) {
 }
 
 QString restoreRefusal(const QString& backupFile, const QString& database) {
+    // Said at once, before any question: nothing can be restored from it.
+    const QFileInfo backup(backupFile);
+    if (backup.isDir())
+        return FormatArgs(rb_backup_file_is_a_folder, {backupFile});
+    if (!backup.exists())
+        return FormatArgs(rb_backup_file_missing, {backupFile});
     const QString localFile = samefile::localFileOf(database);
     if (samefile::sameFile(localFile, backupFile))
         return FormatArgs(rb_cannot_restore_onto_the_backup, {database});

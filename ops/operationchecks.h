@@ -12,8 +12,8 @@ namespace operationchecks {
 // record whole.
 QString backupRefusal(const QString& database, const QString& backupFile);
 
-// A restore onto the backup file itself, or into a file of this computer whose path the
-// engine cannot take.
+// A restore from a backup file that does not exist (or is a folder), onto the backup file
+// itself, or into a file of this computer whose path the engine cannot take.
 QString restoreRefusal(const QString& backupFile, const QString& database);
 
 // The warning line for the confirmation of a backup that replaces backupFile: the file holds

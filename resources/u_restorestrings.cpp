@@ -48,13 +48,11 @@ const QString rb_database_to_restore_must_be_in_you_home = QStringLiteral(
     "Lignorama dans \"Généalogies\".\r\n@ARG\r\n");
 const QString rb_database_to_restore_must_not_exist =
     QStringLiteral("Opération impossible, la base existe.\r\nRenommez cette base de données :\r\n@ARG\r\n");
-const QString rb_keep_you_data = QStringLiteral("Gardez vos informations. La restauration peu les effacer.");
+const QString rb_keep_you_data = QStringLiteral("Gardez vos informations. La restauration peut les effacer.");
 const QString rb_confirm_you_asked_database_restoring =
     QStringLiteral("Vous avez demandé la restauration de la base\r\n@ARG\r\nà partir du fichier de "
-                   "sauvegarde\r\n@ARG\r\nSi la base "
-                   "actuelle existe elle sera remplacée par celle restaurée.\r\n\r\nConfirmez-vous que c'est "
-                   "bien ce que vous "
-                   "voulez ?");
+                   "sauvegarde\r\n@ARG\r\nUne nouvelle base sera créée sous ce nom.\r\n\r\n"
+                   "Confirmez-vous que c'est bien ce que vous voulez ?");
 const QString rb_restoring_with_gbak = QStringLiteral("Restauration par Gbak.");
 const QString rb_errors_while_restoring = QStringLiteral("Erreurs au cours de la restauration.");
 const QString rb_restore_ended = QStringLiteral("Restauration terminée.");
@@ -87,5 +85,37 @@ const QString rb_set_aside_and_restore = QStringLiteral("Mettre l'ancienne de c�
 const QString rb_old_database_set_aside =
     QStringLiteral("L'ancienne base de données est gardée sous le nom @ARG");
 const QString rb_old_database_put_back = QStringLiteral("L'ancienne base de données a repris son nom : @ARG");
+
+const QString rb_confirm_restore_setting_aside = QStringLiteral(
+    "Vous avez demandé la restauration de la base\r\n@ARG\r\nà partir du fichier de "
+    "sauvegarde\r\n@ARG\r\nCette base existe déjà : elle sera mise de côté sous le nom\r\n@ARG\r\n"
+    "et la base restaurée prendra sa place.\r\n\r\nConfirmez-vous que c'est bien ce que vous "
+    "voulez ?");
+const QString rb_backup_file_missing =
+    QStringLiteral("Opération impossible, le fichier de sauvegarde\r\n@ARG\r\nn'existe pas.");
+const QString rb_backup_file_is_a_folder =
+    QStringLiteral("Opération impossible, le fichier de sauvegarde\r\n@ARG\r\nest un dossier.");
+const QString rb_restore_already_running =
+    QStringLiteral("Opération impossible, une autre restauration de la base\r\n@ARG\r\nest en cours.");
+const QString rb_restore_cancelled = QStringLiteral("Restauration annulée : rien n'a été modifié.");
+const QString rb_restore_next_step =
+    QStringLiteral("Vous pouvez maintenant la choisir dans Lignorama dans \"Généalogies\" : @ARG");
+const QString rb_restore_next_step_same_name =
+    QStringLiteral("Lignorama trouvera la base restaurée sous son nom habituel : @ARG");
+
+const QString rb_interrupted_restore_put_back_question =
+    QStringLiteral("Une restauration de la base\r\n@ARG\r\na été interrompue avant sa fin. L'ancienne base "
+                   "de données est gardée sous le nom\r\n@ARG\r\n\r\nVoulez-vous lui redonner son nom ?");
+const QString rb_interrupted_restore =
+    QStringLiteral("Une restauration de la base @ARG a été interrompue avant sa fin.");
+const QString rb_interrupted_restore_after_its_end =
+    QStringLiteral("La dernière restauration de la base @ARG est allée à son terme avant que Gardebase ne "
+                   "soit interrompu : la base restaurée porte son nom.");
+const QString rb_interrupted_restore_kept_missing =
+    QStringLiteral("Une restauration de la base @ARG a été interrompue avant sa fin ; l'ancienne base de "
+                   "données, mise de côté sous le nom @ARG, est introuvable.");
+const QString rb_interrupted_restore_temporary_removed =
+    QStringLiteral("Une restauration de la base @ARG a été interrompue avant sa fin : son fichier temporaire "
+                   "a été supprimé.");
 
 } // namespace u_restorestrings

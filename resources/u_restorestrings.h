@@ -38,6 +38,22 @@ extern const QString rb_set_aside_and_restore;
 extern const QString rb_old_database_set_aside;
 extern const QString rb_old_database_put_back;
 
+// One calm restore: the question, the refusals before it, its end.
+extern const QString rb_confirm_restore_setting_aside;
+extern const QString rb_backup_file_missing;
+extern const QString rb_backup_file_is_a_folder;
+extern const QString rb_restore_already_running;
+extern const QString rb_restore_cancelled;
+extern const QString rb_restore_next_step;
+extern const QString rb_restore_next_step_same_name;
+
+// What a restore killed half-way left, found when the window shows the database again.
+extern const QString rb_interrupted_restore_put_back_question;
+extern const QString rb_interrupted_restore;
+extern const QString rb_interrupted_restore_after_its_end;
+extern const QString rb_interrupted_restore_kept_missing;
+extern const QString rb_interrupted_restore_temporary_removed;
+
 } // namespace u_restorestrings
 
 // Log lines of the backup that are plain constants rather than texts of the table.

@@ -1,5 +1,6 @@
 #include "ops/localdb/asiderestore.h"
 
+#include "ops/localdb/restoremarks.h"
 #include "ops/localdb/restoretarget.h"
 #include "platform/pathstyle.h"
 
@@ -16,6 +17,20 @@ QString asideNameFor(const QString& database, const QDateTime& when) {
     const QString extension = dot > 0 ? fileName.mid(dot) : QString();
     return folder + base + QStringLiteral("_avant-restauration_") +
            when.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + extension;
+}
+
+QString putBack(const QString& keptName, const QString& database) {
+    // A file that took the database's name meanwhile is not replaced: the old database then
+    // stays under its kept name, and the user is told where.
+    QFile file(keptName);
+    if (!QFileInfo::exists(database) && file.rename(database))
+        return QString();
+    const QString reason =
+        QFileInfo::exists(database) ? QStringLiteral("un fichier porte déjà son nom") : file.errorString();
+    return QStringLiteral(
+               "L'ancienne base de données n'a pas pu reprendre son nom (%1) : elle est gardée sous "
+               "le nom\r\n%2")
+        .arg(reason, keptName);
 }
 
 } // namespace asiderestore
@@ -45,6 +60,10 @@ DatabaseSetAside::DatabaseSetAside(const QString& database, const QStringList& p
         const QString candidate = withNumber(asideName, number, database);
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue;
+        if (!restoremarks::writeSetAsideMark(database, candidate)) {
+            error = QStringLiteral("impossible d'écrire dans son dossier");
+            break;
+        }
         // QFile::rename never replaces an existing file (see restoretarget::putInPlaceOfNothing).
         QFile file(database);
         if (file.rename(candidate)) {
@@ -53,6 +72,7 @@ DatabaseSetAside::DatabaseSetAside(const QString& database, const QStringList& p
             return;
         }
         error = file.errorString();
+        restoremarks::removeSetAsideMark(database);
         if (!QFileInfo::exists(candidate))
             break; // not a name taken meanwhile: the rename itself is impossible
     }
@@ -69,18 +89,13 @@ DatabaseSetAside::~DatabaseSetAside() {
 QString DatabaseSetAside::putBack() {
     if (!m_aside)
         return QString();
-    // A file that took the database's name meanwhile is not replaced: the old database then
-    // stays under its kept name, and the user is told where.
-    QFile file(m_keptName);
-    if (!QFileInfo::exists(m_database) && file.rename(m_database)) {
-        m_aside = false;
-        return QString();
-    }
-    const QString reason =
-        QFileInfo::exists(m_database) ? QStringLiteral("un fichier porte déjà son nom") : file.errorString();
     m_aside = false;
-    return QStringLiteral(
-               "L'ancienne base de données n'a pas pu reprendre son nom (%1) : elle est gardée sous "
-               "le nom\r\n%2")
-        .arg(reason, m_keptName);
+    const QString problem = asiderestore::putBack(m_keptName, m_database);
+    restoremarks::removeSetAsideMark(m_database);
+    return problem;
+}
+
+void DatabaseSetAside::keep() {
+    m_aside = false;
+    restoremarks::removeSetAsideMark(m_database);
 }

@@ -17,6 +17,9 @@ inline constexpr const char* SavingDatabase = "Saving Database";
 inline constexpr const char* CreatingNewDatabase = "Creating New Database";
 // Why a backup the user stopped was not put in place (never shown as an error).
 inline constexpr const char* BackupStopped = "Sauvegarde arrêtée par l'utilisateur.";
-inline constexpr const char* BackupFilter = "Database Backups (*.gbk);;All Files (*.*)";
+// The one text of the component in French: the backup file dialog of a restore lists the
+// backups the way the program's own dialog does, whatever case their extension has.
+inline constexpr const char* BackupFilter =
+    "Sauvegardes Firebird/Interbase (*.fbk *.FBK *.gbk *.GBK);;Tous les fichiers (*)";
 
 } // namespace localdbtexts

@@ -187,6 +187,16 @@ QString putInPlaceOfNothing(const QString& temporary, const QString& target) {
         .arg(target, file.errorString());
 }
 
+QString finishRestoreBeside(const QString& temporary, const QString& target, const QStringList& params,
+                            const QStringList& lines, bool replace) {
+    QString problem = restoredDatabaseProblem(temporary, params, lines);
+    if (problem.isEmpty())
+        problem = replace ? putInPlace(temporary, target) : putInPlaceOfNothing(temporary, target);
+    if (!problem.isEmpty())
+        QFile::remove(temporary);
+    return problem;
+}
+
 bool isDatabaseExistsRefusal(const QStringList& output) {
     // "database <name> already exists.  To replace it, use the -REP switch"
     static const QRegularExpression refusal(QStringLiteral("already exists\\..*-REP"));

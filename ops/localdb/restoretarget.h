@@ -57,6 +57,14 @@ QString backupNotReplaced(const QString& target, const std::error_code& error);
 // the temporary file is then still there.
 QString putInPlaceOfNothing(const QString& temporary, const QString& target);
 
+// The end of a restore made into `temporary` (a name from temporaryNameBeside): once the
+// restored database is complete and online (see restoredDatabaseProblem) it takes the target's
+// name, never over a file unless `replace`; otherwise the temporary file goes. Until that one
+// rename, nothing but a hidden temporary file bears a half-restored database. Empty on
+// success, otherwise why the target was not made.
+QString finishRestoreBeside(const QString& temporary, const QString& target, const QStringList& params,
+                            const QStringList& lines, bool replace = false);
+
 // Whether a restore's output (gbak's lines, or the service's error) is the
 // refusal of a server to create a database that already exists.
 bool isDatabaseExistsRefusal(const QStringList& output);

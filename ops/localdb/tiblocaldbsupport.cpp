@@ -1,5 +1,6 @@
 #include "ops/localdb/tiblocaldbsupport.h"
 
+#include "dialogs/dialogtime.h"
 #include "dialogs/messagedialog.h"
 #include "dialogs/normalpointer.h"
 #include "driver/ibdatabase.h"
@@ -215,6 +216,7 @@ bool TIBLocalDBSupport::confirmReplace() {
 
 QString TIBLocalDBSupport::askBackupFile() {
     const NormalPointer pointer;
+    const DialogTime answering;
     return QFileDialog::getOpenFileName(ownerWindow(), QString(), platform::userProfileFolder(),
                                         QString::fromUtf8(localdbtexts::BackupFilter));
 }
@@ -344,21 +346,17 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
             problem = restoretarget::databaseExistsMessage(databaseName);
         else
             problem = failurereason::shownText(problem, failurereason::Operation::Restore);
-        if (problem.isEmpty()) {
-            problem = restoretarget::restoredDatabaseProblem(
-                onThisComputer ? request.databasePath : databaseName, attachmentParams(), lines);
-        }
-        if (onThisComputer) {
-            if (problem.isEmpty()) {
-                problem = replace ? restoretarget::putInPlace(request.databasePath, target)
-                                  : restoretarget::putInPlaceOfNothing(request.databasePath, target);
-            }
-            if (!problem.isEmpty()) {
-                QFile::remove(request.databasePath);
-                if (targetExisted)
-                    problem += QStringLiteral("\r\n\r\nLa base de données existante n'a pas été modifiée.");
-            }
-        }
+        if (!onThisComputer)
+            return problem.isEmpty()
+                       ? restoretarget::restoredDatabaseProblem(databaseName, attachmentParams(), lines)
+                       : problem;
+        if (problem.isEmpty())
+            problem = restoretarget::finishRestoreBeside(request.databasePath, target, attachmentParams(),
+                                                         lines, replace);
+        else
+            QFile::remove(request.databasePath);
+        if (!problem.isEmpty() && targetExisted)
+            problem += QStringLiteral("\r\n\r\nLa base de données existante n'a pas été modifiée.");
         return problem;
     };
     auto databaseExists = [&] { return !onThisComputer || QFileInfo::exists(target); };
@@ -433,8 +431,11 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
 
 void TIBLocalDBSupport::RestoreDatabase(const QString& backupFile) {
     requireEnabled();
-    if (!confirmReplace())
+    m_restoreCancelled = false;
+    if (!confirmReplace()) {
+        m_restoreCancelled = true;
         return;
+    }
     const ServiceLocation location = attachServicesUsing(m_database);
     const QString databaseName = m_database->databaseName();
 
@@ -444,6 +445,7 @@ void TIBLocalDBSupport::RestoreDatabase(const QString& backupFile) {
         QString file = backupFile;
         if (file.isEmpty() || !QFileInfo(file).isFile())
             file = askBackupFile();
+        m_restoreCancelled = file.isEmpty();
         if (!file.isEmpty())
             restoreFrom(file, databaseName, location, true);
     } catch (...) {
@@ -463,8 +465,8 @@ void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
         RestoreDatabase(backupFile);
         return;
     }
-    if (!confirmReplace())
-        return;
+    // No question here: the caller asked, and nothing is replaced.
+    m_restoreCancelled = false;
 
     // The credentials the attach rules would give the connection.
     const QString databaseName = m_database->databaseName();
@@ -485,6 +487,7 @@ void TIBLocalDBSupport::RestoreDatabaseInto(const QString& backupFile) {
     QString file = backupFile;
     if (file.isEmpty() || !QFileInfo(file).isFile())
         file = askBackupFile();
+    m_restoreCancelled = file.isEmpty();
     if (!file.isEmpty())
         restoreFrom(file, databaseName, location, false);
 }

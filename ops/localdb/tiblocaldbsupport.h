@@ -93,8 +93,13 @@ public:
     // A restore into the database that the connection names while it is closed:
     // a new database, which the restore never replaces if it exists (the server
     // refuses it, or the restored file does not take the name of an existing
-    // one). The connection stays closed.
+    // one). Asks no confirmation: the caller has asked its own. The connection
+    // stays closed.
     void RestoreDatabaseInto(const QString& backupFile);
+
+    // The last restore asked for ended on the user's answer, before anything was done: its
+    // confirmation cancelled, or no backup file chosen.
+    bool restoreCancelled() const { return m_restoreCancelled; }
 
     // The user's request to stop the running backup or restore; none by default. A backup, or a
     // restore into a file on this computer, then ends at once, leaves nothing behind and shows
@@ -134,6 +139,7 @@ private:
     QPointer<StopRequest> m_stop;
     std::function<void(const QString&)> m_lineSink;
     bool m_lastSucceeded = false;
+    bool m_restoreCancelled = false;
     bool m_enabled = true;
     bool m_creating = false;
     QString m_databaseName;

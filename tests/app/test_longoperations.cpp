@@ -172,17 +172,14 @@ private slots:
                      qPrintable(log));
         if (way == QLatin1String("server gbak"))
             QVERIFY2(log.contains(QStringLiteral("Restauration par Gbak.")), qPrintable(log));
-        // The operation's confirmation (and the component's own for a restore by the service),
-        // then the stop's.
-        QCOMPARE(s.messages.count(), backup || !byService ? 2 : 3);
+        // The operation's confirmation, then the stop's.
+        QCOMPARE(s.messages.count(), 2);
         QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
         QCOMPARE(lastLogLine(s.window), StoppedByUser);
         QVERIFY(!s.window.busy());
         QVERIFY(s.window.btnSauve->isEnabled());
         QVERIFY(!s.window.Operation->stopButton()->isEnabled());
         // A stop is no error: no other message, and no box of the toolkit.
-        if (!backup && byService)
-            QCOMPARE(s.messages.messages().at(1).text, QString::fromUtf8(localdbtexts::ReplaceDatabase));
         QCOMPARE(s.boxes.texts, QStringList());
         if (backup) {
             QCOMPARE(readFile(backupFile), previousBackup);

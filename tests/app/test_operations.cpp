@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -77,6 +78,13 @@ QString versionOf(const QString& database) {
 // The operations' own lines; the line that closes an operation is read by the outcome tests.
 QStringList logLines(const TFMain& window) {
     return logLinesBeforeOutcome(window);
+}
+
+// The fields of the journal's last line: date, operation, database, file, size, duration, outcome.
+QStringList lastJournalFields() {
+    const QString journal =
+        QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
+    return journal.trimmed().section(QLatin1Char('\n'), -1).split(QLatin1Char('\t'));
 }
 
 QStringList items(const QComboBox* combo) {
@@ -229,9 +237,10 @@ private slots:
                  QStringLiteral(
                      "Exécution commande: ISC_PASSWORD=******** \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -V")
                      .arg(backup, copy));
-        for (const QString& line : log.mid(2, log.size() - 3))
+        for (const QString& line : log.mid(2, log.size() - 4))
             QVERIFY2(startsWithGbak(line), qPrintable(line));
-        QCOMPARE(log.last(), rb_restore_ended);
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{rb_restore_ended, FormatArgs(rb_restore_next_step, {copy})}));
         QCOMPARE(versionOf(copy), QStringLiteral("2024"));
         QCOMPARE(items(s.window.edNomBase), (QStringList{database, copy}));
     }
@@ -248,31 +257,63 @@ private slots:
         QVERIFY(s.window.adminRights());
 
         s.window.btnRestore->click();
-        // The window's confirmation, then the component's own, answered OK.
-        QCOMPARE(s.messages.count(), 2);
-        QCOMPARE(s.messages.messages().at(0).text,
+        // The window's confirmation alone: the component asks nothing more.
+        QCOMPARE(s.messages.count(), 1);
+        QCOMPARE(s.messages.last().text,
                  FormatArgs(rb_confirm_you_asked_database_restoring, {target, backup}));
-        QCOMPARE(s.messages.last().kind, MessageKind::Warning);
-        QCOMPARE(s.messages.last().buttons, buttons({OK, Cancel}));
+        QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
+        QCOMPARE(s.boxes.texts, QStringList());
         QCOMPARE(s.boxes.progressWindows, 1);
-        QCOMPARE(logLines(s.window), QStringList{rb_restore_ended});
+        QCOMPARE(logLines(s.window),
+                 (QStringList{rb_restore_ended, FormatArgs(rb_restore_next_step, {target})}));
         QVERIFY(!s.window.ibd_BASE->Connected());
         QCOMPARE(versionOf(target), QStringLiteral("2024"));
         QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb", "restauree.fdb"}));
     }
 
-    void cancellingTheComponentsConfirmationReportsNothingDone() {
+    // The backup went while the confirmation was open and the user closes the file dialog that
+    // asks for another: a cancel, said neutrally in the log and the journal, not an error.
+    void closingTheFileDialogIsACancel() {
         const QString checked = path("famille.fdb");
         QCOMPARE(fixtures::createLignoramaDatabase(checked), QString());
         const QString backup = path("famille.fbk");
         QCOMPARE(fixtures::gbakBackup(checked, backup), QString());
         Session s(checked, path("restauree.fdb"), backup);
-        s.messages.answer(DialogResult::Yes);
-        s.messages.answer(DialogResult::Cancel);
+        s.messages.whileShown = [&](const MessageRecorder::Message&) { QFile::remove(backup); };
         s.window.btnRestore->click();
+        QCOMPARE(s.boxes.fileDialogs, 1);
         QCOMPARE(s.boxes.progressWindows, 0);
-        QCOMPARE(logLines(s.window), QStringList{rb_restore_not_made});
+        QCOMPARE(s.messages.count(), 1);
+        QCOMPARE(s.window.MemoInfos->toPlainText(), rb_restore_cancelled);
+        QCOMPARE(outcomeLine(s.window), QString());
+        QCOMPARE(lastJournalFields().value(6),
+                 QStringLiteral("annulée par l'utilisateur : rien n'a été modifié"));
         QVERIFY(!QFileInfo::exists(path("restauree.fdb")));
+    }
+
+    // The time spent reading a message is not the operation's: the journal and the outcome line
+    // leave it out.
+    void recordedDurationLeavesOutTheMessages() {
+        const QString source = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(source), QString());
+        const QString backup = path("famille.fbk");
+        writeFile(backup, QByteArray(4096, 'x')); // no backup: the restore fails at once
+        const QString target = path("nouvelle.fdb");
+        Session s(source, target, backup);
+        QVERIFY(s.window.databaseOk());
+        // The service's error stays open three seconds before the user closes it.
+        s.messages.whileShown = [](const MessageRecorder::Message& message) {
+            if (message.kind == MessageKind::Error)
+                QTest::qWait(3000);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        s.window.btnRestore->click();
+        QVERIFY(clock.elapsed() >= 3000);
+        QCOMPARE(s.messages.count(), 2);
+        const QStringList duration = lastJournalFields().value(5).split(QLatin1Char(':'));
+        QCOMPARE(duration.size(), 2);
+        QVERIFY2(duration.at(0).toInt() * 60 + duration.at(1).toInt() < 3, qPrintable(duration.join(':')));
     }
 
     void restoreByGbakAfterAFailedCheck() {
@@ -292,15 +333,40 @@ private slots:
                  QStringLiteral(
                      "Exécution commande: ISC_PASSWORD=******** \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -V")
                      .arg(backup, target));
-        QCOMPARE(log.last(), rb_restore_ended);
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{rb_restore_ended, FormatArgs(rb_restore_next_step, {target})}));
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(versionOf(target), QStringLiteral("2024"));
+    }
+
+    // A relative name that begins with "-" is a file, never a switch of gbak: restored there.
+    void relativeTargetBeginningWithADashIsAFile() {
+        const QString source = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(source), QString());
+        const QString backup = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(source, backup), QString());
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("-x")));
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        Session s(QString(), QStringLiteral("-x/base.fdb"), backup);
+        s.window.btnRestore->click();
+        QDir::setCurrent(current);
+
+        const QString made = path("-x/base.fdb");
+        const QStringList log = logLines(s.window);
+        QCOMPARE(log.at(1),
+                 QStringLiteral(
+                     "Exécution commande: ISC_PASSWORD=******** \"gbak\" -C \"%1\" \"%2\" -USER SYSDBA -V")
+                     .arg(backup, made));
+        QCOMPARE(log.last(), FormatArgs(rb_restore_next_step, {made}));
+        QCOMPARE(versionOf(made), QStringLiteral("2024"));
+        QCOMPARE(filesIn(path("-x")), QStringList{"base.fdb"});
     }
 
     void refusals_data() {
         QTest::addColumn<bool>("restore");
         // "@" stands for an existing database file, "%" for a link to it, "#" for its folder,
-        // "&" for this computer's name.
+        // "&" for this computer's name, "$" for an existing backup file.
         QTest::addColumn<QString>("databaseText");
         QTest::addColumn<QString>("backupText");
         QTest::addColumn<QString>("message");
@@ -319,14 +385,29 @@ private slots:
             << "/x.fbk"
             << FormatArgs(rb_database_to_restore_must_be_in_you_home,
                           {QStringLiteral("serveur:famille.fdb")}) +
-                   QStringLiteral("Gardez vos informations. La restauration peu les effacer.");
+                   QStringLiteral("Gardez vos informations. La restauration peut les effacer.");
+        // A database of this computer that exists may be moved aside instead: the one question
+        // says so (the kept name, with its time, follows the part compared).
         QTest::newRow("restore onto an existing database")
-            << true << existing << "/x.fbk"
-            << FormatArgs(rb_database_to_restore_must_not_exist, {existing}) + rb_keep_you_data;
+            << true << existing << "$"
+            << FormatArgs(rb_confirm_restore_setting_aside,
+                          {existing, QStringLiteral("$"), QStringLiteral("|")})
+                   .section(QLatin1Char('|'), 0, 0);
         QTest::newRow("restore onto an existing database typed with a blank")
-            << true << QStringLiteral(" ") + existing << "/x.fbk"
-            << FormatArgs(rb_database_to_restore_must_not_exist, {QStringLiteral(" ") + existing}) +
-                   rb_keep_you_data;
+            << true << QStringLiteral(" ") + existing << "$"
+            << FormatArgs(rb_confirm_restore_setting_aside,
+                          {QStringLiteral(" ") + existing, QStringLiteral("$"), QStringLiteral("|")})
+                   .section(QLatin1Char('|'), 0, 0);
+        // Nothing can come of a backup file that is not there: said before any question.
+        QTest::newRow("restore from a backup file that does not exist")
+            << true << "#/nouvelle.fdb"
+            << "#/absente.fbk" << FormatArgs(rb_backup_file_missing, {QStringLiteral("#/absente.fbk")});
+        QTest::newRow("restore onto an existing database from a backup file that does not exist")
+            << true << existing << "#/absente.fbk"
+            << FormatArgs(rb_backup_file_missing, {QStringLiteral("#/absente.fbk")});
+        QTest::newRow("restore from a folder")
+            << true << "#/nouvelle.fdb"
+            << "#" << FormatArgs(rb_backup_file_is_a_folder, {QStringLiteral("#")});
 
         // A backup written into the database's own file would replace the database.
         const QString intoTheDatabase = FormatArgs(rb_cannot_save_into_the_database, {existing});
@@ -357,7 +438,7 @@ private slots:
             << false << QStringLiteral("/") + QString(130, QChar(0xe9)) << "/x.fbk"
             << FormatArgs(rb_database_name_too_long, {QStringLiteral("/") + QString(130, QChar(0xe9))});
         QTest::newRow("restore into a path too long")
-            << true << longName << "/x.fbk" << FormatArgs(rb_restore_path_too_long, {longName});
+            << true << longName << "$" << FormatArgs(rb_restore_path_too_long, {longName});
     }
     void refusals() {
         QFETCH(bool, restore);
@@ -367,6 +448,8 @@ private slots:
 
         const QString existing = path("existante.fdb");
         writeFile(existing, "une base");
+        const QString backupFile = path("sauvegarde.fbk");
+        writeFile(backupFile, "une sauvegarde");
         const QString link = path("lien.fdb");
         QVERIFY(QFile::link(existing, link));
         QVERIFY(QDir(folder()).mkdir(QStringLiteral("sous")));
@@ -375,6 +458,7 @@ private slots:
             text->replace(QLatin1Char('%'), link);
             text->replace(QLatin1Char('#'), folder());
             text->replace(QLatin1Char('&'), QSysInfo::machineHostName());
+            text->replace(QLatin1Char('$'), backupFile);
         }
 
         Session s(QString(), databaseText, backupText);
@@ -387,11 +471,13 @@ private slots:
         s.messages.answer(DialogResult::Cancel);
         button->click();
 
-        const bool asideOffered =
-            restore && message.startsWith(FormatArgs(rb_database_to_restore_must_not_exist, {databaseText}));
+        const bool asideOffered = restore && message.startsWith(QStringLiteral("Vous avez demandé"));
         QCOMPARE(s.messages.count(), 1);
-        QCOMPARE(s.messages.last().text, message);
-        QCOMPARE(s.messages.last().kind, MessageKind::Error);
+        if (asideOffered)
+            QVERIFY2(s.messages.last().text.startsWith(message), qPrintable(s.messages.last().text));
+        else
+            QCOMPARE(s.messages.last().text, message);
+        QCOMPARE(s.messages.last().kind, asideOffered ? MessageKind::Confirmation : MessageKind::Error);
         QCOMPARE(s.messages.last().buttons, asideOffered ? buttons({Yes, Cancel}) : buttons({Cancel}));
         QCOMPARE(s.messages.last().owner.data(), &s.window);
         QCOMPARE(s.messages.last().style, BoldText);
@@ -756,7 +842,8 @@ private slots:
         Session s(database, restore ? path("restauree.fdb") : database, backup);
 
         (restore ? s.window.btnRestore : s.window.btnSauve)->click();
-        QCOMPARE(logLines(s.window).last(), restore ? rb_restore_ended : SaveEnded);
+        QCOMPARE(logLines(s.window).last(),
+                 restore ? FormatArgs(rb_restore_next_step, {path("restauree.fdb")}) : SaveEnded);
         QStringList expected{QStringLiteral("famille.fbk"), QStringLiteral("famille.fdb"),
                              QLatin1Char('.') + file + QStringLiteral(".en-cours-notes.txt")};
         if (restore)

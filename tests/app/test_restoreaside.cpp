@@ -7,6 +7,7 @@
 #include "dialogs/buttontable.h"
 #include "dialogs/formatargs.h"
 #include "ops/localdb/asiderestore.h"
+#include "ops/localdb/restoretarget.h"
 #include "ops/localdb/serviceprogresswindow.h"
 #include "resources/u_restorestrings.h"
 #include "tests/app/apptestsupport.h"
@@ -28,6 +29,9 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <unistd.h>
+
 using namespace u_restorestrings;
 using testfiles::filesIn;
 using testfiles::readFile;
@@ -47,11 +51,12 @@ QString valueIn(const QString& database, const QString& sql) {
 const QString Marker =
     QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'RESTAUREE'");
 
-// The name the old database was kept under, among the folder's files; empty when none.
-QString keptFileIn(const QString& folder) {
+// The name the old database was kept under, among the folder's files (or the names given);
+// empty when none.
+QString keptFileIn(const QString& folder, const QStringList& names = {}) {
     static const QRegularExpression kept(
         QStringLiteral("^famille_avant-restauration_(\\d{4}-\\d\\d-\\d\\d_\\d{6})(-\\d+)?\\.fdb$"));
-    for (const QString& name : filesIn(folder)) {
+    for (const QString& name : names.isEmpty() ? filesIn(folder) : names) {
         if (kept.match(name).hasMatch())
             return name;
     }
@@ -129,8 +134,8 @@ private slots:
         QCOMPARE(asiderestore::asideNameFor(database, QDateTime(QDate(2026, 12, 7), QTime(9, 30, 5))), aside);
     }
 
-    // The refusal keeps its text and offers the choice; without it nothing happens.
-    void refusalOffersTheChoice() {
+    // One question, which says what will become of the old database; without it nothing happens.
+    void oneQuestionOffersTheChoice() {
         WindowSession s(QString(), path("famille.fdb"), path("autre.fbk"), false);
         s.window.MemoInfos->clear();
         const QByteArray before = readFile(path("famille.fdb"));
@@ -141,8 +146,16 @@ private slots:
         s.messages.answer(DialogResult::Cancel);
         s.window.btnRestore->click();
         QCOMPARE(s.messages.count(), 1);
-        QCOMPARE(s.messages.last().text,
-                 FormatArgs(rb_database_to_restore_must_not_exist, {path("famille.fdb")}) + rb_keep_you_data);
+        const QString text = s.messages.last().text;
+        const QStringList parts = FormatArgs(rb_confirm_restore_setting_aside,
+                                             {path("famille.fdb"), path("autre.fbk"), QStringLiteral("|")})
+                                      .split(QLatin1Char('|'));
+        QVERIFY2(text.startsWith(parts.first()) && text.endsWith(parts.last()), qPrintable(text));
+        const QString kept =
+            text.mid(parts.first().size(), text.size() - parts.first().size() - parts.last().size());
+        QCOMPARE(QFileInfo(kept).path(), folder());
+        QVERIFY2(!keptFileIn(folder(), {QFileInfo(kept).fileName()}).isEmpty(), qPrintable(kept));
+        QCOMPARE(s.messages.last().kind, MessageKind::Confirmation);
         QCOMPARE(s.messages.last().buttons, buttons({Yes, Cancel}));
         QCOMPARE(captionWhileShown, QStringLiteral("Mettre l'ancienne de côté et restaurer"));
         // Other messages say "Oui" again.
@@ -168,9 +181,11 @@ private slots:
         s.window.btnRestore->click();
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-        QCOMPARE(s.messages.messages().at(1).text, FormatArgs(rb_confirm_you_asked_database_restoring,
-                                                              {path("famille.fdb"), path("autre.fbk")}));
+        // One question, which told the truth about the name the old database is kept under.
+        QCOMPARE(s.messages.count(), 1);
         const QString kept = keptFileIn(folder());
+        QCOMPARE(s.messages.last().text, FormatArgs(rb_confirm_restore_setting_aside,
+                                                    {path("famille.fdb"), path("autre.fbk"), path(kept)}));
         QVERIFY2(!kept.isEmpty(), qPrintable(filesIn(folder()).join(QLatin1Char(' '))));
         const QDateTime stamp = QDateTime::fromString(kept.mid(27, 17), QStringLiteral("yyyy-MM-dd_HHmmss"));
         QVERIFY2(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after, qPrintable(kept));
@@ -180,18 +195,24 @@ private slots:
         QCOMPARE(valueIn(path("famille.fdb"), Marker), QStringLiteral("1"));
         const QStringList log = logLines(s.window);
         QCOMPARE(log.first(), FormatArgs(rb_old_database_set_aside, {path(kept)}));
-        QCOMPARE(log.last(), rb_restore_ended);
+        // The end says what to do next: the same name for Lignorama, and where the old one is.
+        QCOMPARE(
+            log.mid(log.size() - 3),
+            (QStringList{rb_restore_ended, FormatArgs(rb_restore_next_step_same_name, {path("famille.fdb")}),
+                         FormatArgs(rb_old_database_set_aside, {path(kept)})}));
+        QVERIFY(outcomeLine(s.window).startsWith(QStringLiteral("\u2714 ")));
     }
 
-    // A restore that fails half-way, or is refused by the component's own question: the old
-    // database has its name back, byte for byte, and nothing else is left.
+    // A restore that fails half-way, or that the user cancels when the component asks for the
+    // backup file (it went while the question was open): the old database has its name back,
+    // byte for byte, and nothing else is left.
     void oldDatabaseBackWhenTheRestoreFails_data() {
         QTest::addColumn<bool>("checked");
         QTest::addColumn<QString>("how");
         QTest::newRow("service, truncated backup") << true << "truncated";
         QTest::newRow("gbak, truncated backup") << false << "truncated";
         QTest::newRow("service, not a backup") << true << "garbage";
-        QTest::newRow("service, its confirmation cancelled") << true << "cancelled";
+        QTest::newRow("service, no backup file chosen") << true << "cancelled";
     }
     void oldDatabaseBackWhenTheRestoreFails() {
         QFETCH(bool, checked);
@@ -204,14 +225,16 @@ private slots:
         WindowSession s(checked ? path("famille.fdb") : QString(), path("famille.fdb"), path("autre.fbk"),
                         false);
         const BytesWhenSetAside setAside(s.window);
-        if (how == QLatin1String("cancelled")) {
-            s.messages.answer(DialogResult::Yes);
-            s.messages.answer(DialogResult::Yes);
-            s.messages.answer(DialogResult::Cancel);
-        }
+        const bool cancelled = how == QLatin1String("cancelled");
+        if (cancelled)
+            s.messages.whileShown = [&](const MessageRecorder::Message&) {
+                QFile::remove(path("autre.fbk"));
+            };
         s.window.btnRestore->click();
 
-        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+        QCOMPARE(filesIn(folder()),
+                 (cancelled ? QStringList{"famille.fdb"} : QStringList{"autre.fbk", "famille.fdb"}));
+        QCOMPARE(s.boxes.fileDialogs, cancelled ? 1 : 0);
         QVERIFY(!setAside.bytes.isEmpty());
         QCOMPARE(readFile(path("famille.fdb")), setAside.bytes);
         const QStringList log = logLines(s.window);
@@ -219,6 +242,9 @@ private slots:
             FormatArgs(rb_old_database_set_aside, {path("famille_avant-restauration_")})));
         QCOMPARE(log.last(), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
         QVERIFY(!log.contains(rb_restore_ended));
+        // A cancel is neither a success nor an error.
+        if (cancelled)
+            QCOMPARE(log.at(log.size() - 2), rb_restore_cancelled);
     }
 
     // Stopped by the user once rows are being copied: the old database has its name back.
@@ -256,6 +282,69 @@ private slots:
         QCOMPARE(log.last(), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
     }
 
+    // The whole program killed while it restores: the name Lignorama opens never holds a
+    // half-restored database, and the next start settles what the restore left, offering the
+    // old database its name back.
+    void killedRestoreIsSettledAtTheNextStart_data() {
+        QTest::addColumn<bool>("checked");  // the service way after a check, else gbak
+        QTest::addColumn<bool>("existing"); // onto the old database, moved aside; else a new name
+        QTest::newRow("service, old database aside") << true << true;
+        QTest::newRow("gbak, old database aside") << false << true;
+        QTest::newRow("gbak, new name") << false << false;
+    }
+    void killedRestoreIsSettledAtTheNextStart() {
+        QFETCH(bool, checked);
+        QFETCH(bool, existing);
+        const QString target = existing ? path("famille.fdb") : path("nouvelle.fdb");
+        QProcess host;
+        host.setProgram(QStringLiteral(RESTORE_HOST));
+        host.setArguments({checked ? path("famille.fdb") : QString(), target, m_largeBackup});
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A group of its own, so that the program and the tools it runs go at once.
+        host.setChildProcessModifier([] { ::setsid(); });
+        host.start();
+        QVERIFY(host.waitForStarted());
+        const pid_t group = pid_t(host.processId());
+        // The restore is writing its temporary file: everything stops there, then is killed.
+        QTRY_VERIFY_WITH_TIMEOUT(restoretarget::bytesWrittenBeside(target) > 0, 60000);
+        QCOMPARE(::kill(-group, SIGSTOP), 0);
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(::kill(-group, SIGKILL), 0);
+        QVERIFY(host.waitForFinished(10000));
+
+        QVERIFY(!QFileInfo::exists(target));
+        const QString kept = keptFileIn(folder());
+        QCOMPARE(kept.isEmpty(), !existing);
+        const QByteArray keptBytes = readFile(path(kept));
+
+        // The next start, on the database the killed restore made.
+        IsolatedHome::forgetSettings();
+        MessageRecorder messages;
+        messages.answer(DialogResult::Yes);
+        storeDatabaseField(target);
+        TFMain window;
+        // The bytes under the name once it is given back, before the check opens the database.
+        QByteArray putBackBytes;
+        connect(window.MemoInfos, &QPlainTextEdit::textChanged, this, [&] {
+            if (putBackBytes.isEmpty() &&
+                window.MemoInfos->toPlainText().contains(FormatArgs(rb_old_database_put_back, {target})))
+                putBackBytes = readFile(target);
+        });
+        window.show();
+        const QStringList log = window.MemoInfos->toPlainText().split(QLatin1Char('\n'));
+        window.hide();
+        QVERIFY(log.contains(FormatArgs(rb_interrupted_restore_temporary_removed, {target})));
+        if (existing) {
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.last().text,
+                     FormatArgs(rb_interrupted_restore_put_back_question, {target, path(kept)}));
+            QCOMPARE(messages.last().kind, MessageKind::Confirmation);
+            QVERIFY(log.contains(FormatArgs(rb_old_database_put_back, {target})));
+            QCOMPARE(putBackBytes, keptBytes);
+        }
+        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "famille.fdb"}));
+    }
+
     // Another program has the database open: the refusal stands, saying so, and nothing moves.
     void databaseInUseIsNotMoved() {
         QProcess other;
@@ -274,6 +363,7 @@ private slots:
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished(10000));
 
+        // The question, then why nothing is done.
         QCOMPARE(s.messages.count(), 2);
         QVERIFY2(s.messages.last().text.contains(QStringLiteral("est utilisée par un autre logiciel")),
                  qPrintable(s.messages.last().text));

@@ -84,9 +84,10 @@ private slots:
         const QStringList log = logLines(s.window);
         QVERIFY2(log.size() > 3, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.first(), RestoringOnServer);
-        for (const QString& line : log.mid(1, log.size() - 2))
+        for (const QString& line : log.mid(1, log.size() - 3))
             QVERIFY2(line.startsWith(QLatin1String("gbak:")), qPrintable(line));
-        QCOMPARE(log.last(), rb_restore_ended);
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{rb_restore_ended, FormatArgs(rb_restore_next_step, {target})}));
         QVERIFY(!log.join(QLatin1Char('\n')).contains(fixtures::testServerPassword()));
         QCOMPARE(s.boxes.progressWindows, 0);
         QCOMPARE(versionOf(target), QStringLiteral("2024"));

@@ -285,8 +285,9 @@ private slots:
         });
         window.edNomSauv->browse();
         QCOMPARE(title, QStringLiteral("Fichier de sauvegarde"));
-        QCOMPARE(filters, (QStringList{QStringLiteral("Backup Firebird/Interbase (*.fbk *.gbk)"),
-                                       QStringLiteral("Tous les fichiers (*)")}));
+        QCOMPARE(filters,
+                 (QStringList{QStringLiteral("Sauvegardes Firebird/Interbase (*.fbk *.FBK *.gbk *.GBK)"),
+                              QStringLiteral("Tous les fichiers (*)")}));
         QCOMPARE(selectedFilter, filters.first());
         QCOMPARE(suffix, QStringLiteral("fbk"));
         QVERIFY(!confirmsOverwrite);
@@ -948,14 +949,17 @@ private slots:
         window.hide();
     }
 
-    // The local database support's own question, asked in the middle of a restore, shows the
-    // normal pointer too.
-    void restoreQuestionShowsTheNormalPointer() {
+    // The local database support's own message, shown in the middle of a restore (the service's
+    // error), shows the normal pointer too.
+    void restoreMessageShowsTheNormalPointer() {
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("famille.fdb"));
         QCOMPARE(fixtures::createLignoramaDatabase(name), QString());
         const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
-        QCOMPARE(fixtures::gbakBackup(name, backup), QString());
+        QFile notABackup(backup);
+        QVERIFY(notABackup.open(QIODevice::WriteOnly));
+        notABackup.write(QByteArray(4096, 'x'));
+        notABackup.close();
         storeDatabaseField(name);
         MessageRecorder messages;
         TFMain window;
@@ -965,14 +969,11 @@ private slots:
         window.edNomBase->setEditText(dir.filePath(QStringLiteral("copie.fdb")));
         window.edNomSauv->setFileName(backup);
 
-        // The window's confirmation, then the component's own, answered Cancel.
         messages.clear();
-        messages.answer(DialogResult::Yes);
-        messages.answer(DialogResult::Cancel);
         window.btnRestore->click();
 
-        QCOMPARE(messages.count(), 2);
-        QCOMPARE(messages.last().text, QString::fromUtf8(localdbtexts::ReplaceDatabase));
+        QCOMPARE(messages.count(), 2); // the window's confirmation, then the service's error
+        QCOMPARE(messages.last().kind, MessageKind::Error);
         QCOMPARE(messages.last().pointer, Qt::ArrowCursor);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copie.fdb"))));
         QVERIFY(!QGuiApplication::overrideCursor());

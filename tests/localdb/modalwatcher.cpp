@@ -34,6 +34,7 @@ void ModalWatcher::poll() {
     connect(modal, &QObject::destroyed, this, [this, modal] { m_handled.remove(modal); });
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         ++fileDialogs;
+        fileDialogFilters = dialog->nameFilters();
         QTimer::singleShot(0, dialog, &QDialog::reject);
     }
 }

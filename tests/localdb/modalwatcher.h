@@ -36,6 +36,7 @@ public:
     const QList<MessageRecorder::Message>& boxes() const { return m_messages.messages(); }
     QList<Progress> progress;
     int fileDialogs = 0;
+    QStringList fileDialogFilters; // of the last file dialog
 
 private:
     void poll();

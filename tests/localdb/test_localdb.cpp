@@ -592,6 +592,10 @@ void TestLocalDb::restoreWithoutBackupAsksForOne() {
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
     main.support.RestoreDatabase(dir.filePath(QStringLiteral("absente.fbk")));
     QCOMPARE(watcher.fileDialogs, 1);
+    // Backups are listed whatever case their extension has.
+    QCOMPARE(watcher.fileDialogFilters.value(0),
+             QStringLiteral("Sauvegardes Firebird/Interbase (*.fbk *.FBK *.gbk *.GBK)"));
+    QVERIFY(main.support.restoreCancelled());
     QCOMPARE(watcher.progress.size(), 0);
     QVERIFY(main.database.Connected());
     QCOMPARE(connects.count(), 1);
@@ -616,9 +620,10 @@ void TestLocalDb::restoreIntoTheNamedTarget() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
     ModalWatcher watcher(main.support);
-    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
+    // The caller asked its own question: none here, and nothing said that is not so.
+    QCOMPARE(watcher.boxes().size(), 0);
     QCOMPARE(watcher.progress.size(), 1);
     QCOMPARE(watcher.progress[0].result, int(QDialog::Accepted));
     QVERIFY(!main.database.Connected());
@@ -643,11 +648,10 @@ void TestLocalDb::restoreIntoTheNamedTargetNeverReplacesIt() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
     ModalWatcher watcher(main.support);
-    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
-    QCOMPARE(watcher.boxes().size(), 2);
-    QCOMPARE(watcher.boxes()[1].text, restoretarget::databaseExistsMessage(target));
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes()[0].text, restoretarget::databaseExistsMessage(target));
     for (const auto& progress : watcher.progress)
         QCOMPARE(progress.result, int(QDialog::Rejected));
     QCOMPARE(valueIn(target, QStringLiteral("select count(*) from INDIVIDU")), QStringLiteral("3"));
@@ -670,13 +674,12 @@ void TestLocalDb::restoreRefusesADatabaseInUse() {
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(path);
     ModalWatcher watcher(main.support);
-    watcher.answer(DialogResult::OK);
     main.support.RestoreDatabaseInto(m_backup);
 
     QCOMPARE(watcher.progress.size(), 0);
-    QCOMPARE(watcher.boxes().size(), 2);
-    QVERIFY2(watcher.boxes()[1].text.contains(QStringLiteral("est utilisée par un autre logiciel")),
-             qPrintable(watcher.boxes()[1].text));
+    QCOMPARE(watcher.boxes().size(), 1);
+    QVERIFY2(watcher.boxes()[0].text.contains(QStringLiteral("est utilisée par un autre logiciel")),
+             qPrintable(watcher.boxes()[0].text));
     other.closeWriteChannel();
     QVERIFY(other.waitForFinished(10000));
     QCOMPARE(valueIn(path, QStringLiteral("select count(*) from INDIVIDU")), QStringLiteral("3"));

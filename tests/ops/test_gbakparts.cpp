@@ -54,6 +54,48 @@ private slots:
                            "-USER ADMIN -V"));
     }
 
+    // gbak reads any argument that begins with "-" as a switch, and resolves a relative path
+    // against its own folder: a name of a file becomes its full path.
+    void namesAreNeverSwitches_data() {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("backupGiven"); // "@" stands for the current folder
+        QTest::addColumn<QString>("databaseGiven");
+        QTest::newRow("relative target beginning with a dash") << "/s/f.fbk"
+                                                               << "-x/base.fdb"
+                                                               << "/s/f.fbk"
+                                                               << "@/-x/base.fdb";
+        QTest::newRow("relative backup beginning with a dash") << "-f.fbk"
+                                                               << "/b/base.fdb"
+                                                               << "@/-f.fbk"
+                                                               << "/b/base.fdb";
+        QTest::newRow("relative target") << "/s/f.fbk"
+                                         << "bases/../base.fdb"
+                                         << "/s/f.fbk"
+                                         << "@/base.fdb";
+        QTest::newRow("server names and aliases stay") << "/s/f.fbk"
+                                                       << "serveur:/data/-x.fdb"
+                                                       << "/s/f.fbk"
+                                                       << "serveur:/data/-x.fdb";
+        QTest::newRow("an alias stays") << "f.fbk"
+                                        << "famille"
+                                        << "f.fbk"
+                                        << "famille";
+    }
+    void namesAreNeverSwitches() {
+        QFETCH(QString, backup);
+        QFETCH(QString, database);
+        QFETCH(QString, backupGiven);
+        QFETCH(QString, databaseGiven);
+        const QString current = QDir::currentPath();
+        backupGiven.replace(QLatin1Char('@'), current);
+        databaseGiven.replace(QLatin1Char('@'), current);
+        const GbakCommand command =
+            GbakRestoreCommand(QStringLiteral("gbak"), backup, database, QStringLiteral("SYSDBA"), QString());
+        QCOMPARE(command.arguments, (QStringList{"-C", backupGiven, databaseGiven, "-USER", "SYSDBA", "-V"}));
+        QVERIFY(command.commandLine.contains(QLatin1Char('"') + databaseGiven + QLatin1Char('"')));
+    }
+
     void trimmedText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
