@@ -15,6 +15,7 @@
 #include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
+#include "ops/backupnames.h"
 #include "ops/backupreplacement.h"
 #include "ops/datedcopies.h"
 #include "ops/failurereason.h"
@@ -186,8 +187,8 @@ void TFMain::btnSauveClick() {
     const QString backupText = edNomSauv->fileName();
     if (!bothFieldsFilled(databaseText, backupText))
         return;
-    const QString name = TrimmedText(databaseText);
-    const QString backup = TrimmedText(backupText);
+    const QString name = backupnames::absoluteName(TrimmedText(databaseText));
+    const QString backup = backupnames::absoluteName(TrimmedText(backupText));
     if (const QString refusal = operationchecks::backupRefusal(name, backup); !refusal.isEmpty()) {
         showError(refusal);
         return;
@@ -217,8 +218,8 @@ void TFMain::btnSauveClick() {
     Operation->expectTables(verification.tableCount());
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     const QString folder = backupFolderFor(backup);
-    if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
+    if (const QString problem = backupnames::makeFolderFor(written); !problem.isEmpty()) {
+        showError(problem);
         return;
     }
     restoretarget::removeLeftoversBeside(written);

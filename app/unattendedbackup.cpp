@@ -7,6 +7,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibtransaction.h"
+#include "ops/backupnames.h"
 #include "ops/backupreplacement.h"
 #include "ops/datedcopies.h"
 #include "ops/gbakpath.h"
@@ -77,8 +78,8 @@ QString refusalBeforeStart(const QString& database, const QString& backup, bool 
     }
     const QString written = QDir::toNativeSeparators(QFileInfo(backup).absoluteFilePath());
     const QString folder = QDir::toNativeSeparators(QFileInfo(written).absolutePath());
-    if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return FormatArgs(rb_cannot_save_directory_does_not_exists, {folder});
+    if (const QString problem = backupnames::makeFolderFor(written); !problem.isEmpty())
+        return problem;
     restoretarget::removeLeftoversBeside(written);
     if (!BackupReplacement(written).possible())
         return FormatArgs(rb_cannot_create_file_in_save_directory, {folder});
