@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "ops/backupnames.h"
 #include "ops/datedcopies.h"
 
 namespace commandline {
@@ -21,6 +22,18 @@ Request refused(const QString& problem) {
     request.kind = Request::BadArgumentsGiven;
     request.problem = problem + QStringLiteral("\nGardebase --help affiche l'utilisation.");
     return request;
+}
+
+// "-sauvegarde" for "--sauvegarde": the option meant, when a single dash was typed.
+Request unknownOption(const QString& argument) {
+    const QString meant = QLatin1Char('-') + argument;
+    for (const QString& known :
+         {backupOption, verifyOption, keepOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
+        if (meant == known)
+            return refused(
+                QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
+    }
+    return refused(QStringLiteral("Option inconnue : %1").arg(argument));
 }
 
 Request parseBackup(const QStringList& arguments) {
@@ -46,8 +59,9 @@ Request parseBackup(const QStringList& arguments) {
                                    .arg(datedcopies::MaximumKept)
                                    .arg(value));
             }
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return refused(QStringLiteral("Option inconnue : %1").arg(argument));
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            // A file whose name begins with a dash is written ./-name.
+            return unknownOption(argument);
         } else {
             names << argument.trimmed();
         }
@@ -60,8 +74,8 @@ Request parseBackup(const QStringList& arguments) {
         return refused(QStringLiteral("Le nom de la base de données est vide."));
     if (names.at(1).isEmpty())
         return refused(QStringLiteral("Le nom du fichier de sauvegarde est vide."));
-    request.database = names.at(0);
-    request.backupFile = names.at(1);
+    request.database = backupnames::absoluteName(names.at(0));
+    request.backupFile = backupnames::absoluteName(names.at(1));
     return request;
 }
 
@@ -69,7 +83,7 @@ Request parseBackup(const QStringList& arguments) {
 
 bool wanted(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--")))
+        if (argument.startsWith(QLatin1Char('-')))
             return true;
     }
     return false;
@@ -80,7 +94,8 @@ Request parse(const QStringList& arguments) {
         return {};
     const QString& first = arguments.first();
     const bool alone = arguments.size() == 1;
-    if (first == QLatin1String("--help") || first == QLatin1String("--aide")) {
+    if (first == QLatin1String("--help") || first == QLatin1String("--aide") ||
+        first == QLatin1String("-h")) {
         return alone ? ofKind(Request::Help)
                      : refused(QStringLiteral("%1 ne prend pas d'autre argument.").arg(first));
     }
@@ -95,8 +110,8 @@ Request parse(const QStringList& arguments) {
     }
     if (first == backupOption)
         return parseBackup(arguments);
-    if (first.startsWith(QLatin1String("--")))
-        return refused(QStringLiteral("Option inconnue : %1").arg(first));
+    if (first.startsWith(QLatin1Char('-')))
+        return unknownOption(first);
     return refused(QStringLiteral("La commande doit commencer par --sauvegarde, --help ou --version."));
 }
 
@@ -107,7 +122,7 @@ QString helpText() {
         "      ouvre la fenêtre de Gardebase.\n"
         "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
-        "  Gardebase --help\n"
+        "  Gardebase --help (ou -h)\n"
         "      affiche cette aide.\n"
         "  Gardebase --version\n"
         "      affiche la version de Gardebase.\n"
@@ -118,8 +133,9 @@ QString helpText() {
         "\n"
         "Options de la sauvegarde :\n"
         "  --verifier   restaure la nouvelle sauvegarde à l'essai avant qu'elle remplace la précédente.\n"
-        "  --garder N   garde la sauvegarde précédente sous un nom daté (Famille_AAAA-MM-JJ_HHMMSS.FBK)\n"
-        "               et les N plus récentes de ces copies ; N de 0 (aucune copie) à 99.\n"
+        "  --garder N   garde aussi les N sauvegardes précédentes, à côté de la nouvelle, sous un nom\n"
+        "               daté (Famille_AAAA-MM-JJ_HHMMSS.FBK) : avec 3, le dossier garde 4 fichiers ;\n"
+        "               N de 0 (aucune copie) à 99.\n"
         "\n"
         "La restauration ne se fait que dans la fenêtre de Gardebase.\n"
         "\n"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// What the program was asked on its command line. Without any argument beginning with "--" it
+// What the program was asked on its command line. Without any argument beginning with "-" it
 // opens its window as always; otherwise it works without any window:
 //   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]
 //   Gardebase --help | --version
@@ -17,15 +17,19 @@ inline constexpr int BadArguments = 2;
 struct Request {
     enum Kind { Window, Backup, Help, Version, BadArgumentsGiven };
     Kind kind = Window;
-    QString database;   // trimmed, as the window's fields are
-    QString backupFile; // trimmed
+    // Trimmed, as the window's fields are; a file named relative to the working folder by its
+    // full name.
+    QString database;
+    QString backupFile;
     bool verify = false;
     int keep = 0;    // dated copies kept; 0: none
     QString problem; // French, for BadArgumentsGiven
 };
 
-// Whether the program's arguments (without the program's name) ask for the command line. Qt's
-// own options begin with a single "-", and a window's program may be given a file name.
+// Whether the program's arguments (without the program's name) ask for the command line: any
+// argument that begins with "-", so that a mistyped option ("-sauvegarde", "-h") is answered in
+// French rather than by an attempt to open the window, which fails without a display. A name
+// alone opens the window.
 bool wanted(const QStringList& arguments);
 
 Request parse(const QStringList& arguments);

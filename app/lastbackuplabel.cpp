@@ -1,6 +1,7 @@
 #include "app/lastbackuplabel.h"
 
 #include "dialogs/trimmedtext.h"
+#include "ops/backupfilekind.h"
 #include "platform/pathstyle.h"
 #include "settings/backupwarning.h"
 
@@ -29,7 +30,7 @@ QString whenText(const QDateTime& written, const QDateTime& now) {
     return QStringLiteral("le %1 à %2").arg(written.toString(QStringLiteral("dd/MM/yyyy")), time);
 }
 
-// Empty for a file dated in the future (a clock put back): its age is unknown.
+// Empty for a file dated more than a minute in the future: its age is unknown.
 QString ageText(const QDateTime& written, const QDateTime& now) {
     const qint64 seconds = written.secsTo(now);
     if (seconds < -60)
@@ -55,11 +56,28 @@ QString moreThanDays(int days) {
 
 LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, const QDateTime& now,
                                     int warningDays) {
-    if (!written)
-        return {QStringLiteral("Aucune sauvegarde dans ce fichier."), warningDays > 0};
+    const bool warns = warningDays > 0;
+    if (!written) {
+        return warns
+                   ? LastBackupNotice{QStringLiteral("Attention : aucune sauvegarde dans ce fichier."), true}
+                   : LastBackupNotice{QStringLiteral("Aucune sauvegarde dans ce fichier."), false};
+    }
     const QString age = ageText(*written, now);
-    const QString when = whenText(*written, now) + (age.isEmpty() ? QString() : QStringLiteral(", ") + age);
-    if (warningDays > 0 && written->secsTo(now) > qint64(warningDays) * 24 * 3600) {
+    // A date ahead of the clock (a clock set wrong, now or then) gives no age: nothing tells
+    // whether this backup is recent.
+    if (age.isEmpty()) {
+        const QString when = whenText(*written, now);
+        return warns ? LastBackupNotice{QStringLiteral("Attention : la dernière sauvegarde est datée dans le "
+                                                       "futur (%1) : son âge n'est pas connu, vérifiez "
+                                                       "l'horloge de l'ordinateur.")
+                                            .arg(when),
+                                        true}
+                     : LastBackupNotice{
+                           QStringLiteral("Dernière sauvegarde : %1, une date dans le futur.").arg(when),
+                           false};
+    }
+    const QString when = whenText(*written, now) + QStringLiteral(", ") + age;
+    if (warns && written->secsTo(now) > qint64(warningDays) * 24 * 3600) {
         return {QStringLiteral("Attention : aucune sauvegarde depuis %1 (dernière : %2).")
                     .arg(moreThanDays(warningDays), when),
                 true};
@@ -75,10 +93,27 @@ LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime&
         return {QStringLiteral(
                     "Fichier sur le serveur : la date de sa dernière sauvegarde n'est pas connue ici."),
                 false};
-    const QFileInfo file(name);
-    if (!file.isFile())
+    // Only a file that begins as a backup is dated: anything else is said for what it is, and
+    // stands out whatever the warning age, since no backup is there.
+    using backupfilekind::Kind;
+    const auto notBackup = [](const char* text) { return LastBackupNotice{QString::fromUtf8(text), true}; };
+    switch (backupfilekind::kindOf(name)) {
+    case Kind::Missing:
         return describeLastBackup(std::nullopt, now, warningDays);
-    return describeLastBackup(file.lastModified(), now, warningDays);
+    case Kind::Backup:
+        return describeLastBackup(QFileInfo(name).lastModified(), now, warningDays);
+    case Kind::Folder:
+        return notBackup("Attention : ce nom est celui d'un dossier, pas d'une sauvegarde.");
+    case Kind::Unreadable:
+        return notBackup("Attention : ce fichier ne peut pas être lu.");
+    case Kind::Empty:
+        return notBackup("Attention : ce fichier est vide.");
+    case Kind::Database:
+        return notBackup("Attention : ce fichier est une base de données, pas une sauvegarde.");
+    case Kind::Other:
+        break;
+    }
+    return notBackup("Attention : ce fichier n'est pas une sauvegarde Firebird.");
 }
 
 TLastBackupLabel::TLastBackupLabel(QWidget* describedField, QWidget* parent)

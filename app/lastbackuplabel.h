@@ -14,13 +14,14 @@ struct LastBackupNotice {
     bool warning = false;
 };
 
-// The notice for a backup file written at `written` (none: there is no such file), read at `now`.
-// warningDays of 0 or less never warns.
+// The notice for a backup written at `written` (none: there is no such file), read at `now`.
+// warningDays of 0 or less never warns about the age.
 LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, const QDateTime& now,
                                     int warningDays);
 
 // The notice for the name typed in the backup field: nothing for an empty name, what cannot be
-// known for a file on a server, otherwise from the file's modification time.
+// known for a file on a server; a date only for a file that begins as a backup does (from its
+// modification time), otherwise what the file is.
 LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime& now, int warningDays);
 
 // The line under the backup field: when the backup was written and how long ago. The field it

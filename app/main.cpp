@@ -12,11 +12,15 @@
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
 #include "driver/standardinput.h"
+#include "platform/utf8locale.h"
 
 #include <QStringList>
 
 int main(int argc, char* argv[]) {
     StartupStep("main");
+    // Before the engine or Qt read the locale: an accented name must reach the engine whole even
+    // when no locale is set, as under a scheduler.
+    platform::useUtf8CharacterSet();
     // The in-process engine may read the program's standard input (a truncated backup makes it
     // ask for the next volume): it must find end of file there, never a terminal or a pipe.
     EnsureStandardInputIsNull();

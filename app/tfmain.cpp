@@ -224,19 +224,20 @@ void TFMain::buildControls() {
         "Après chaque sauvegarde, la restaure à l'essai dans un dossier temporaire et compte les "
         "lignes de chaque table ; une sauvegarde qui ne se restaure pas ne remplace pas la "
         "précédente."));
-    LabelGarder =
-        static_cast<QLabel*>(addControl(new QLabel(QStringLiteral("&Garder les"), this), "LabelGarder"));
+    LabelGarder = static_cast<QLabel*>(
+        addControl(new QLabel(QStringLiteral("&Garder aussi les"), this), "LabelGarder"));
     seGarderSauvegardes = static_cast<QSpinBox*>(addControl(new QSpinBox(this), "seGarderSauvegardes"));
     seGarderSauvegardes->setRange(0, datedcopies::MaximumKept);
     seGarderSauvegardes->setValue(0);
-    seGarderSauvegardes->setAccessibleName(QStringLiteral("Garder les N dernières sauvegardes"));
+    // The number counts the dated copies, not the backup itself: 3 leaves four files.
+    seGarderSauvegardes->setAccessibleName(QStringLiteral("Garder aussi les N sauvegardes précédentes"));
     seGarderSauvegardes->setToolTip(QStringLiteral(
-        "Avant d'être remplacée, la sauvegarde précédente est gardée à côté sous un nom daté "
-        "(Famille_AAAA-MM-JJ_HHMMSS.FBK) ; seules les N plus récentes de ces copies sont gardées. "
+        "En plus de la sauvegarde elle-même, les N sauvegardes précédentes restent à côté d'elle "
+        "sous un nom daté (Famille_AAAA-MM-JJ_HHMMSS.FBK) : avec 3, le dossier garde 4 fichiers. "
         "0 : aucune copie."));
     LabelGarder->setBuddy(seGarderSauvegardes);
     LabelGarderFin = static_cast<QLabel*>(
-        addControl(new QLabel(QStringLiteral("dernières sauvegardes"), this), "LabelGarderFin"));
+        addControl(new QLabel(QStringLiteral("sauvegardes précédentes"), this), "LabelGarderFin"));
 
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");

@@ -57,7 +57,8 @@ public:
     TLastBackupLabel* lbDerniereSauvegarde;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
-    // "Garder les N dernières sauvegardes": 0 keeps no dated copy.
+    // "Garder aussi les N sauvegardes précédentes": the dated copies kept besides the backup; 0
+    // keeps none.
     QLabel* LabelGarder;
     QSpinBox* seGarderSauvegardes;
     QLabel* LabelGarderFin;

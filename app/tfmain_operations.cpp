@@ -15,6 +15,7 @@
 #include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
+#include "ops/backupnames.h"
 #include "ops/backupreplacement.h"
 #include "ops/backupwriterlock.h"
 #include "ops/datedcopies.h"
@@ -191,8 +192,8 @@ void TFMain::btnSauveClick() {
     const QString backupText = edNomSauv->fileName();
     if (!bothFieldsFilled(databaseText, backupText))
         return;
-    const QString name = TrimmedText(databaseText);
-    const QString backup = TrimmedText(backupText);
+    const QString name = backupnames::absoluteName(TrimmedText(databaseText));
+    const QString backup = backupnames::absoluteName(TrimmedText(backupText));
     if (const QString refusal = operationchecks::backupRefusal(name, backup); !refusal.isEmpty()) {
         showError(refusal);
         return;
@@ -224,8 +225,8 @@ void TFMain::btnSauveClick() {
     Operation->expectTables(verification.tableCount());
     const bool throughService = platform::isLocalDatabasePath(name, platform::nativePathStyle());
     const QString folder = backupFolderFor(backup);
-    if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        showError(FormatArgs(rb_cannot_save_directory_does_not_exists, {folder}));
+    if (const QString problem = backupnames::makeFolderFor(written); !problem.isEmpty()) {
+        showError(problem);
         return;
     }
     // Never two writers on one backup: another run's temporary file is not a leftover.

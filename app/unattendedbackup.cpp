@@ -8,6 +8,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibtransaction.h"
+#include "ops/backupnames.h"
 #include "ops/backupreplacement.h"
 #include "ops/backupwriterlock.h"
 #include "ops/datedcopies.h"
@@ -90,8 +91,8 @@ QString refusalBeforeStart(const QString& database, const QString& backup, bool 
     }
     const QString written = QDir::toNativeSeparators(QFileInfo(backup).absoluteFilePath());
     const QString folder = QDir::toNativeSeparators(QFileInfo(written).absolutePath());
-    if (throughService && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return FormatArgs(rb_cannot_save_directory_does_not_exists, {folder});
+    if (const QString problem = backupnames::makeFolderFor(written); !problem.isEmpty())
+        return problem;
     // Never two writers on one backup: another run's temporary file is not a leftover.
     if (writer.emplace(written); !writer->refusal().isEmpty())
         return writer->refusal();

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// "Garder les N dernières sauvegardes": before a new backup replaces Famille.FBK, the previous
-// one stays beside it as Famille_AAAA-MM-JJ_HHMMSS.FBK (the time it was made), and only the N
-// most recent of those dated copies are kept. Only names of exactly that form are ever removed:
-// a file the user named himself is never touched, however much it looks like one.
+// "Garder aussi les N sauvegardes précédentes": before a new backup replaces Famille.FBK, the
+// previous one stays beside it as Famille_AAAA-MM-JJ_HHMMSS.FBK (the time it was made), and only
+// the N most recent of those dated copies are kept, besides the backup itself. Only names of exactly that
+// form are ever removed: a file the user named himself is never touched, however much it looks like one.
 namespace datedcopies {
 
 inline constexpr int MaximumKept = 99;

@@ -57,6 +57,9 @@ QString accessibleDescription(QWidget* widget) {
     return accessible ? accessible->text(QAccessible::Description) : QString();
 }
 
+// How every backup begins: a backup record, then its format version (10).
+const QByteArray backupStart("\x00\x02\x04\x0a\x00\x00\x00", 7);
+
 void setModified(const QString& path, const QDateTime& when) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -198,7 +201,8 @@ private slots:
         const auto ago = [&](qint64 seconds) { return now.addSecs(-seconds); };
         constexpr qint64 minute = 60, hour = 3600, day = 24 * hour;
 
-        QTest::newRow("no file") << QDateTime() << 30 << "Aucune sauvegarde dans ce fichier." << true;
+        QTest::newRow("no file") << QDateTime() << 30 << "Attention : aucune sauvegarde dans ce fichier."
+                                 << true;
         QTest::newRow("no file, warning off")
             << QDateTime() << 0 << "Aucune sauvegarde dans ce fichier." << false;
         QTest::newRow("seconds ago")
@@ -244,8 +248,22 @@ private slots:
         QTest::newRow("warning off") << ago(400 * day) << 0
                                      << "Dernière sauvegarde : le 12/11/2025 à 10:00, il y a 400 jours."
                                      << false;
-        QTest::newRow("dated in the future") << now.addDays(1).addSecs(2 * hour) << 30
-                                             << "Dernière sauvegarde : le 18/12/2026 à 12:00." << false;
+        // No age for a date ahead of the clock: nothing says the backup is recent.
+        QTest::newRow("dated tomorrow")
+            << now.addDays(1).addSecs(2 * hour) << 30
+            << "Attention : la dernière sauvegarde est datée dans le futur (le "
+               "18/12/2026 à 12:00) : son âge n'est pas connu, vérifiez l'horloge "
+               "de l'ordinateur."
+            << true;
+        QTest::newRow("dated two years ahead")
+            << now.addYears(2) << 30
+            << "Attention : la dernière sauvegarde est datée dans le futur (le "
+               "17/12/2028 à 10:00) : son âge n'est pas connu, vérifiez "
+               "l'horloge de l'ordinateur."
+            << true;
+        QTest::newRow("dated in the future, warning off")
+            << now.addYears(2) << 0 << "Dernière sauvegarde : le 17/12/2028 à 10:00, une date dans le futur."
+            << false;
     }
     void lastBackupText() {
         QFETCH(QDateTime, written);
@@ -259,34 +277,56 @@ private slots:
         QCOMPARE(notice.warning, warning);
     }
 
-    // What the name alone decides: nothing to say without a name, nothing known of a file on a
-    // server; blanks around a name are not part of it.
+    // What the name and the file's first bytes decide: nothing to say without a name, nothing
+    // known of a file on a server, blanks around a name are not part of it, and only a file that
+    // begins as a backup gets a date; anything else is said for what it is, and stands out.
     void lastBackupOfAName_data() {
-        QTest::addColumn<QString>("name"); // "@": a backup file of the test's own
+        QTest::addColumn<QString>("name");        // "@": a file of the test's own
+        QTest::addColumn<QByteArray>("contents"); // "database": a real database
         QTest::addColumn<QString>("text");
-        QTest::newRow("no name") << ""
-                                 << "";
-        QTest::newRow("blanks only") << "  "
-                                     << "";
-        QTest::newRow("file on a server") << "serveur:/data/famille.fbk"
+        QTest::addColumn<bool>("warning");
+        const QByteArray backup = backupStart + QByteArray("gbak", 4);
+        QTest::newRow("no name") << "" << backup << "" << false;
+        QTest::newRow("blanks only") << "  " << backup << "" << false;
+        QTest::newRow("file on a server") << "serveur:/data/famille.fbk" << backup
                                           << "Fichier sur le serveur : la date de sa dernière sauvegarde "
-                                             "n'est pas connue ici.";
-        QTest::newRow("file named with blanks around")
-            << " @ "
-            << "Dernière sauvegarde : hier à 21:04, il y a 12 heures.";
-        QTest::newRow("a folder is no backup") << "@.d"
-                                               << "Aucune sauvegarde dans ce fichier.";
+                                             "n'est pas connue ici."
+                                          << false;
+        QTest::newRow("a backup, named with blanks around")
+            << " @ " << backup << "Dernière sauvegarde : hier à 21:04, il y a 12 heures." << false;
+        QTest::newRow("no such file")
+            << "@.absent" << backup << "Attention : aucune sauvegarde dans ce fichier." << true;
+        QTest::newRow("a folder") << "@.d" << backup
+                                  << "Attention : ce nom est celui d'un dossier, pas d'une sauvegarde."
+                                  << true;
+        QTest::newRow("a text file") << "@" << QByteArray("sauvegarde du 16 décembre\n")
+                                     << "Attention : ce fichier n'est pas une sauvegarde Firebird." << true;
+        QTest::newRow("the first bytes of a backup only")
+            << "@" << backupStart.left(5) << "Attention : ce fichier n'est pas une sauvegarde Firebird."
+            << true;
+        QTest::newRow("an empty file") << "@" << QByteArray() << "Attention : ce fichier est vide." << true;
+        QTest::newRow("the database itself")
+            << "@" << QByteArray("database")
+            << "Attention : ce fichier est une base de données, pas une sauvegarde." << true;
     }
     void lastBackupOfAName() {
         QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
         QFETCH(QString, text);
+        QFETCH(bool, warning);
         QTemporaryDir dir;
-        const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
-        testfiles::writeFile(backup, "sauvegarde");
-        setModified(backup, QDateTime(QDate(2026, 12, 16), QTime(21, 4)));
+        const QString file = dir.filePath(QStringLiteral("famille.fbk"));
+        if (contents == "database")
+            QCOMPARE(fixtures::createLignoramaDatabase(file), QString());
+        else
+            testfiles::writeFile(file, contents);
+        setModified(file, QDateTime(QDate(2026, 12, 16), QTime(21, 4)));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("famille.fbk.d")));
-        name.replace(QLatin1Char('@'), backup);
-        QCOMPARE(lastBackupNoticeFor(name, QDateTime(QDate(2026, 12, 17), QTime(10, 0)), 30).text, text);
+        name.replace(QLatin1Char('@'), file);
+        const LastBackupNotice notice =
+            lastBackupNoticeFor(name, QDateTime(QDate(2026, 12, 17), QTime(10, 0)), 30);
+        QCOMPARE(notice.text, text);
+        QCOMPARE(notice.warning, warning);
     }
 
     // Through the window: the line follows the backup field, reads the warning age from the
@@ -296,7 +336,7 @@ private slots:
         const QString database = dir.filePath(QStringLiteral("famille.fdb"));
         QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
         const QString old = dir.filePath(QStringLiteral("ancienne.fbk"));
-        testfiles::writeFile(old, "sauvegarde");
+        testfiles::writeFile(old, backupStart);
         setModified(old, QDateTime::currentDateTime().addDays(-10));
         const QString backup = dir.filePath(QStringLiteral("famille.fbk"));
 
@@ -324,7 +364,7 @@ private slots:
         QCOMPARE(accessibleDescription(s.window.edNomSauv->lineEdit()), line->text());
 
         s.window.edNomSauv->setFileName(backup);
-        QCOMPARE(line->text(), QStringLiteral("Aucune sauvegarde dans ce fichier."));
+        QCOMPARE(line->text(), QStringLiteral("Attention : aucune sauvegarde dans ce fichier."));
         s.window.btnSauve->click();
         QVERIFY(QFileInfo::exists(backup));
         QVERIFY2(line->text().startsWith(QStringLiteral("Dernière sauvegarde : aujourd'hui à ")),

@@ -331,6 +331,60 @@ private slots:
         QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
     }
 
+    // With no locale at all (cron, systemd), an accented name reaches the engine and gbak whole,
+    // and a backup folder that does not exist yet is made, on both ways.
+    void accentedNamesWithoutLocale_data() {
+        QTest::addColumn<bool>("throughServer");
+        QTest::newRow("local, by the service") << false;
+        QTest::newRow("server, by gbak") << true;
+    }
+    void accentedNamesWithoutLocale() {
+        QFETCH(bool, throughServer);
+        if (throughServer)
+            REQUIRE_SERVER();
+        // Made under a plain name, then given its accents: the test itself may run without a
+        // locale too.
+        const QString plain = path("Genealogie/Famille.fdb");
+        QVERIFY(QDir().mkpath(path("Genealogie")));
+        const QString server = throughServer ? fixtures::testServer() + QLatin1Char(':') : QString();
+        QCOMPARE(fixtures::createLignoramaDatabase(server + plain, true, fixtures::testServerPassword()),
+                 QString());
+        QVERIFY(QDir().rename(path("Genealogie"), path("Généalogie")));
+        const QString database = server + path("Généalogie/Famille.fdb");
+        const QString backup = path("Généalogie/sauvegardes de Noël/Famille.FBK");
+
+        QProcessEnvironment environment = displayFreeEnvironment();
+        for (const QString& name : environment.keys()) {
+            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith("LC_"))
+                environment.remove(name);
+        }
+        const Run run = gardebase({"--sauvegarde", database, backup, "--verifier"}, environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(run.out));
+        QCOMPARE(backupheader::readBackupHeader(backup).value().databaseName,
+                 throughServer ? database : path("Généalogie/Famille.fdb"));
+        checkJournal({"Sauvegarde", database, backup}, "réussie");
+    }
+
+    // Names relative to the working folder are those of its files: the backup takes the way
+    // of a file of this computer, and its header, the output and the journal give full names,
+    // so that a later run with the full names finds the backup of the same database.
+    void relativeNamesAreMadeFull() {
+        QCOMPARE(fixtures::createLignoramaDatabase(path("Famille.fdb")), QString());
+        Run run = gardebase({"--sauvegarde", "Famille.fdb", "backup/Famille.FBK"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(!run.out.contains("Gbak"), qPrintable(run.out));
+        const QString backup = path("backup/Famille.FBK");
+        QCOMPARE(backupheader::readBackupHeader(backup).value().databaseName, path("Famille.fdb"));
+        checkJournal({"Sauvegarde", path("Famille.fdb"), backup}, "réussie");
+
+        run = gardebase({"--sauvegarde", path("Famille.fdb"), backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        run = gardebase({"--sauvegarde", "./Famille.fdb", "./backup/../backup/Famille.FBK"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        checkJournal({"Sauvegarde", path("Famille.fdb"), backup}, "réussie");
+    }
+
     void badArguments_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("expected");
@@ -359,6 +413,16 @@ private slots:
             << QStringList{"--help", "--sauvegarde"} << "ne prend pas d'autre argument";
         QTest::newRow("command not first") << QStringList{"/a.fdb", "--sauvegarde", "b.fbk"}
                                            << "La commande doit commencer par --sauvegarde";
+        // A single dash is an option too, never a reason to open the window.
+        QTest::newRow("single dash command")
+            << QStringList{"-sauvegarde", "/a.fdb", "b.fbk"}
+            << "Option inconnue : -sauvegarde (vouliez-vous dire --sauvegarde ?)";
+        QTest::newRow("single dash option") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "-verifier"}
+                                            << "Option inconnue : -verifier (vouliez-vous dire --verifier ?)";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << "Option inconnue : -x";
+        QTest::newRow("a dash alone") << QStringList{"-"} << "Option inconnue : -";
+        QTest::newRow("single dash after a name")
+            << QStringList{"/a.fdb", "-v"} << "La commande doit commencer par --sauvegarde";
     }
     void badArguments() {
         QFETCH(QStringList, arguments);
@@ -372,7 +436,10 @@ private slots:
     }
 
     void helpAndVersion() {
+        const Run shortHelp = gardebase({"-h"});
+        QCOMPARE(shortHelp.exitCode, 0);
         const Run help = gardebase({"--help"});
+        QCOMPARE(help.out, shortHelp.out);
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         QVERIFY(help.out.contains("Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]"));
@@ -448,8 +515,11 @@ private:
     }
 
     Run gardebase(const QStringList& arguments) const {
+        return gardebase(arguments, displayFreeEnvironment());
+    }
+    Run gardebase(const QStringList& arguments, const QProcessEnvironment& environment) const {
         QProcess process;
-        process.setProcessEnvironment(displayFreeEnvironment());
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder());
         process.start(QStringLiteral(GARDEBASE_PROGRAM), arguments);
         if (!process.waitForFinished(300000))

@@ -196,6 +196,21 @@ private slots:
         QCOMPARE(versionOf(path("copie.fdb")), QStringLiteral("2024"));
     }
 
+    // The gbak way makes the missing backup folder as the services' way does, rather than fail
+    // with a refusal that blames the user's rights.
+    void serverBackupMakesItsFolder() {
+        REQUIRE_SERVER();
+        const QString database = onServer(path("serveur.fdb"));
+        QCOMPARE(fixtures::createLignoramaDatabase(database, true, fixtures::testServerPassword()),
+                 QString());
+        const QString backup = path("sauvegardes/jour/serveur.fbk");
+        Session s(database, database, backup);
+        s.window.btnSauve->click();
+        QCOMPARE(s.messages.count(), 1); // the confirmation only
+        QCOMPARE(logLines(s.window).last(), SaveEnded);
+        QCOMPARE(filesIn(path("sauvegardes/jour")), QStringList{"serveur.fbk"});
+    }
+
     void serverDatabaseBackedUpAndRestoredByGbak() {
         REQUIRE_SERVER();
         const QString database = onServer(path("serveur.fdb"));
@@ -904,8 +919,9 @@ private slots:
         QVERIFY(s.window.close());
     }
 
-    // "Garder les N dernières sauvegardes" on both paths: a backup that succeeds keeps the
-    // previous one under its date and removes the dated copies beyond N; look-alikes stay.
+    // "Garder aussi les N sauvegardes précédentes" on both paths: a backup that succeeds keeps
+    // the previous one under its date and removes the dated copies beyond N, so that N + 1
+    // backups remain; look-alikes stay.
     void successfulBackupKeepsADatedCopy_data() {
         QTest::addColumn<bool>("throughServer");
         QTest::newRow("local, by the service") << false;

@@ -233,9 +233,12 @@ private slots:
         QCOMPARE(window.LabelBase->buddy(), window.edNomBase);
         QCOMPARE(window.Label1->buddy(), window.edNomSauv);
         QCOMPARE(window.LabelGarder->buddy(), window.seGarderSauvegardes);
-        QCOMPARE(window.LabelGarder->text(), QStringLiteral("&Garder les"));
+        // The number counts the copies kept besides the backup, as the label reads: "Garder aussi
+        // les 3 sauvegardes précédentes" leaves four files.
+        QCOMPARE(window.LabelGarder->text(), QStringLiteral("&Garder aussi les"));
+        QCOMPARE(window.LabelGarderFin->text(), QStringLiteral("sauvegardes précédentes"));
         QCOMPARE(window.seGarderSauvegardes->accessibleName(),
-                 QStringLiteral("Garder les N dernières sauvegardes"));
+                 QStringLiteral("Garder aussi les N sauvegardes précédentes"));
         QCOMPARE(window.seGarderSauvegardes->value(), 0); // no dated copy unless asked
         QCOMPARE(window.seGarderSauvegardes->maximum(), 99);
         QCOMPARE(window.edNomSauv->focusProxy(), window.edNomSauv->lineEdit());
