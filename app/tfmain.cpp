@@ -21,6 +21,7 @@
 #include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibtransaction.h"
+#include "ops/backupnames.h"
 #include "ops/datedcopies.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "platform/pathstyle.h"
@@ -591,8 +592,9 @@ LogSink TFMain::logSink() {
 
 QString TFMain::UIBRestoreGetDatabaseName() const {
     // Blanks typed around a name would otherwise make the attachment create and use another,
-    // empty database while the operation believes it works on the one the name shows.
-    return TrimmedText(edNomBase->currentText());
+    // empty database while the operation believes it works on the one the name shows. A relative
+    // name is the operation's own: the file of the working folder, by its full name.
+    return backupnames::absoluteName(TrimmedText(edNomBase->currentText()));
 }
 
 void TFMain::CheckSelectedDatabase() {

@@ -8,6 +8,7 @@
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
 #include "ops/failurereason.h"
+#include "ops/localdb/backupheader.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -194,6 +195,21 @@ private slots:
         QCOMPARE(logLines(s.window), QStringList{SaveEnded});
         QCOMPARE(gbakRestore(backup, path("copie.fdb")), QString());
         QCOMPARE(versionOf(path("copie.fdb")), QStringLiteral("2024"));
+    }
+
+    // Names typed relative to the working folder are its files: backed up by the service, the
+    // backup's header gives the database's full name, as a later backup by that name expects.
+    void relativeNamesAreTheWorkingFoldersFiles() {
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        Session s(database, QStringLiteral("famille.fdb"), QStringLiteral("sauvegardes/famille.fbk"));
+        s.window.btnSauve->click();
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(logLines(s.window), QStringList{SaveEnded});
+        QCOMPARE(backupheader::readBackupHeader(path("sauvegardes/famille.fbk")).value().databaseName,
+                 database);
     }
 
     // The gbak way makes the missing backup folder as the services' way does, rather than fail
