@@ -220,6 +220,11 @@ private slots:
             process.waitForReadyRead(1000);
             out += QString::fromUtf8(process.readAllStandardOutput());
         }
+        // In the verification: once its test restore writes.
+        QElapsedTimer restoring;
+        restoring.start();
+        while (verify && !verificationWritten() && restoring.elapsed() < 60000)
+            QThread::msleep(5);
         QVERIFY2(process.state() == QProcess::Running, qPrintable(out));
         ::kill(pid_t(process.processId()), signalNumber);
         // Within a few seconds, whatever the phase.
@@ -382,6 +387,16 @@ private:
                                       QDir::Name);
     }
 
+    // Whether a test restore writes its database in the program's temporary folder.
+    bool verificationWritten(const QStringList& known = {}) const {
+        for (const QString& entry : entriesIn(m_temporary->path())) {
+            if (!known.contains(entry) &&
+                QFileInfo::exists(m_temporary->filePath(entry) + "/verification.fdb"))
+                return true;
+        }
+        return false;
+    }
+
     // Starts the program and waits until its test restore has begun: its folder is there, a
     // folder that is none of those already there (`known`).
     bool startUntilVerifying(QProcess& process, const QStringList& arguments,
@@ -397,11 +412,8 @@ private:
             out += QString::fromUtf8(process.readAllStandardOutput());
             if (!out.contains(QString::fromUtf8(VerificationLine)))
                 continue;
-            for (const QString& entry : entriesIn(m_temporary->path())) {
-                if (!known.contains(entry) &&
-                    QFileInfo::exists(m_temporary->filePath(entry) + "/verification.fdb"))
-                    return true;
-            }
+            if (verificationWritten(known))
+                return true;
         }
         qWarning("%s", qPrintable(out.right(500)));
         return false;
