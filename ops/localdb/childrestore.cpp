@@ -1,5 +1,6 @@
 #include "ops/localdb/childrestore.h"
 
+#include "ops/childprocess.h"
 #include "ops/localdb/iblocalerrors.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,13 @@ ServiceRunner::Work restoreWork(const QString& backupFile, const QString& databa
                                                    "dossier du programme."));
         QProcess helper;
         helper.setStandardInputFile(QProcess::nullDevice());
+        // A helper left alone when this program is killed would go on writing, and holding
+        // the files it inherited (the database this program had open among them).
+        PrepareChild(helper);
         helper.start(program, {backupFile, databasePath}, QIODevice::ReadOnly);
         if (!helper.waitForStarted(-1))
             throw EIBLocalException(helper.errorString());
+        AdoptStartedChild(helper);
         for (;;) {
             while (helper.canReadLine())
                 emitLine(QString::fromUtf8(helper.readLine()).chopped(1));

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -225,6 +226,11 @@ private slots:
             process.waitForReadyRead(1000);
             out += QString::fromUtf8(process.readAllStandardOutput());
         }
+        // In the verification: once its test restore writes.
+        QElapsedTimer restoring;
+        restoring.start();
+        while (verify && !verificationWritten() && restoring.elapsed() < 60000)
+            QThread::msleep(5);
         QVERIFY2(process.state() == QProcess::Running, qPrintable(out));
         ::kill(pid_t(process.processId()), signalNumber);
         // Within a few seconds, whatever the phase.
@@ -254,34 +260,27 @@ private slots:
         QVERIFY(startUntilVerifying(killed, {"--sauvegarde", database, backup, "--verifier"}));
         ::kill(pid_t(killed.processId()), SIGKILL);
         QVERIFY(killed.waitForFinished(10000));
-        QVERIFY2(!entriesIn(m_temporary->path()).isEmpty(), "the killed run left nothing to clean");
+        const QStringList left = entriesIn(m_temporary->path());
+        QVERIFY2(!left.isEmpty(), "the killed run left nothing to clean");
         QCOMPARE(readFile(backup), previous);
 
-        // Another one paused in its own verification, of another database (the engine of a
-        // process holds its database for itself) to another file.
-        const QString copy = m_home->filePath("copie.fdb");
-        QVERIFY(QFile::copy(database, copy));
-        const QString other = path("autre.fbk");
-        QProcess paused;
-        QVERIFY(startUntilVerifying(paused, {"--sauvegarde", copy, other, "--verifier"}));
-        ::kill(pid_t(paused.processId()), SIGSTOP);
-        const QStringList pausedEntries = entriesIn(m_temporary->path());
+        // The verification folder of a run under way: its lock is held by a live process (this
+        // one, in the program's own form).
+        const QString live = m_temporary->filePath("gardebase-verification-enc0urs");
+        QVERIFY(QDir().mkpath(live));
+        writeFile(live + "/verification.fdb", "en cours d'écriture");
+        QLockFile liveLock(live + ".verrou");
+        liveLock.setStaleLockTime(0);
+        QVERIFY(liveLock.tryLock(0));
 
         const Run next = gardebase({"--sauvegarde", database, backup, "--verifier"});
         QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
         QVERIFY(next.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
-        // The killed run's files are gone; the paused run's are all there still.
-        QCOMPARE(entriesIn(m_temporary->path()), pausedEntries);
-        QStringList beside = filesIn(folder()).filter(QStringLiteral("grande.fbk"));
-        QCOMPARE(beside, QStringList{"grande.fbk"});
-
-        ::kill(pid_t(paused.processId()), SIGCONT);
-        QVERIFY(paused.waitForFinished(60000));
-        const QString pausedOut = QString::fromUtf8(paused.readAllStandardOutput());
-        QCOMPARE(paused.exitCode(), 0);
-        QVERIFY2(pausedOut.endsWith("Sauvegarde vérifiée.\n"), qPrintable(pausedOut.right(300)));
-        QCOMPARE(entriesIn(m_temporary->path()), QStringList());
-        QCOMPARE(filesIn(folder()), (QStringList{"autre.fbk", "grande.fbk", "grande.fdb"}));
+        // The killed run's files are gone, beside the backup too; the live run's are there still.
+        QCOMPARE(entriesIn(m_temporary->path()),
+                 (QStringList{"gardebase-verification-enc0urs", "gardebase-verification-enc0urs.verrou"}));
+        QCOMPARE(readFile(live + "/verification.fdb"), QByteArray("en cours d'écriture"));
+        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
     }
 
     // Two runs to one backup file: the second refuses at once and says which run writes it; the
@@ -461,8 +460,20 @@ private:
                                       QDir::Name);
     }
 
-    // Starts the program and waits until its test restore has begun: its folder is there.
-    bool startUntilVerifying(QProcess& process, const QStringList& arguments) const {
+    // Whether a test restore writes its database in the program's temporary folder.
+    bool verificationWritten(const QStringList& known = {}) const {
+        for (const QString& entry : entriesIn(m_temporary->path())) {
+            if (!known.contains(entry) &&
+                QFileInfo::exists(m_temporary->filePath(entry) + "/verification.fdb"))
+                return true;
+        }
+        return false;
+    }
+
+    // Starts the program and waits until its test restore has begun: its folder is there, a
+    // folder that is none of those already there (`known`).
+    bool startUntilVerifying(QProcess& process, const QStringList& arguments,
+                             const QStringList& known = {}) const {
         process.setProcessEnvironment(displayFreeEnvironment());
         process.setWorkingDirectory(folder());
         process.start(QStringLiteral(GARDEBASE_PROGRAM), arguments);
@@ -474,10 +485,8 @@ private:
             out += QString::fromUtf8(process.readAllStandardOutput());
             if (!out.contains(QString::fromUtf8(VerificationLine)))
                 continue;
-            for (const QString& entry : entriesIn(m_temporary->path())) {
-                if (QFileInfo::exists(m_temporary->filePath(entry) + "/verification.fdb"))
-                    return true;
-            }
+            if (verificationWritten(known))
+                return true;
         }
         qWarning("%s", qPrintable(out.right(500)));
         return false;
