@@ -359,8 +359,12 @@ void TFMain::btnRestoreClick() {
     const OperationLock lock(*this);
     AddBaseToHistory();
     // Kept now rather than when the window closes: should the program be killed during the
-    // restore, its next start shows this database and settles what the restore left.
-    OnFormInfoIni->SaveFormState(this);
+    // restore, its next start shows this database and settles what the restore left. Settings
+    // that cannot be written stop nothing.
+    try {
+        OnFormInfoIni->SaveFormState(this);
+    } catch (...) {
+    }
     clearLogForOperation();
     UIBRestore->setDatabase(ibd_BASE);
     if (ibd_BASE->Connected())

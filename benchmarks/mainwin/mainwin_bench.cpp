@@ -101,6 +101,10 @@ int main(int argc, char* argv[]) {
     // The outcome line (sizes, duration) closes every successful operation.
     if (!log.isEmpty() && log.last().startsWith(QStringLiteral("✔")))
         log.removeLast();
+    // A restore then says which name to give Lignorama.
+    if (!backup && !log.isEmpty() &&
+        log.last().startsWith(QStringLiteral("Vous pouvez maintenant la choisir")))
+        log.removeLast();
     const QString ended =
         backup ? QStringLiteral("Sauvegarde terminée.") : QStringLiteral("Restauration terminée.");
     const QStringList expectedEnd =

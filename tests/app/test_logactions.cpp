@@ -349,7 +349,13 @@ private slots:
         QVERIFY2(fields.size() == (restore ? 3 : 4), qPrintable(s.window.MemoInfos->toPlainText()));
         QVERIFY2(MinutesSeconds.match(fields[2]).hasMatch(), qPrintable(fields[2]));
         if (restore) {
-            QCOMPARE(logLinesBeforeOutcome(s.window).last(), QStringLiteral("Restauration terminée."));
+            // The restore's own end, then which name to give Lignorama.
+            const QStringList log = logLinesBeforeOutcome(s.window);
+            QCOMPARE(log.mid(log.size() - 2),
+                     (QStringList{QStringLiteral("Restauration terminée."),
+                                  QStringLiteral("Vous pouvez maintenant la choisir dans Lignorama dans "
+                                                 "\"Généalogies\" : ") +
+                                      target}));
             QVERIFY(outcome.startsWith(logmarks::SuccessMark + QStringLiteral("Base de données : ")));
             QCOMPARE(fields[0], target);
             QCOMPARE(fields[1], onServer ? QStringLiteral("inconnue (sur le serveur)")

@@ -227,7 +227,7 @@ private slots:
         Session s(target, target, m_largeBackup);
         s.window.btnRestore->click();
         const QProgressBar* bar = s.window.Operation->progressBar();
-        QCOMPARE(lastLogLine(s.window), QStringLiteral("Restauration terminée."));
+        QVERIFY(logLinesBeforeOutcome(s.window).contains(QStringLiteral("Restauration terminée.")));
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
     }
