@@ -8,6 +8,7 @@
 #include "ops/findgbak.h"
 #include "ops/localdb/tiblocaldbsupport.h"
 #include "ops/operationjournal.h"
+#include "resources/u_restorestrings.h"
 
 #include <QFileInfo>
 
