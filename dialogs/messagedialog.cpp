@@ -6,12 +6,12 @@
 MessageDialogProc MessageDialogHandler;
 
 DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons buttons, QWidget* owner,
-                           TextStyle style) {
+                           const MessageOptions& options) {
     if (!MessageDialogHandler)
         return DialogResult::None;
     // The working window goes first, and its busy pointer with it, as the message window does:
     // otherwise it would take back the normal pointer shown for the message.
     HideWorking();
     const NormalPointer pointer;
-    return MessageDialogHandler(text, kind, buttons, owner, style);
+    return MessageDialogHandler(text, kind, buttons, owner, options);
 }
