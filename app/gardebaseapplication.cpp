@@ -5,7 +5,11 @@
 
 #include <exception>
 
-GardebaseApplication::GardebaseApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GardebaseApplication::GardebaseApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The menu entry's name: docks and task bars match the running window to it (the Wayland
+    // application id), and so show the program's own name and icon.
+    setDesktopFileName(QString::fromLatin1(DesktopFileName));
+}
 
 void ShowEscapedError(const QString& text) {
     MessageDialog(text, MessageKind::Error, buttons({Cancel}), QApplication::activeWindow(), BoldText);

@@ -13,5 +13,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The name of the program's menu entry, without ".desktop". On X11 the window's class
+// (WM_CLASS, the program's file name) is matched to the entry by its StartupWMClass.
+inline constexpr const char* DesktopFileName = "fr.gardebase.Gardebase";
+
 // Shows the text of an error that reached the event loop.
 void ShowEscapedError(const QString& text);

@@ -1,5 +1,6 @@
 #include "app/lastbackuplabel.h"
 
+#include "dialogs/readablecolour.h"
 #include "dialogs/trimmedtext.h"
 #include "ops/backupfilekind.h"
 #include "platform/pathstyle.h"
@@ -143,7 +144,8 @@ void TLastBackupLabel::refresh() {
     setFont(shown);
     if (m_notice.warning) {
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, QColor(160, 30, 20));
+        colours.setColor(QPalette::WindowText,
+                         readablecolour::readableOn(QColor(160, 30, 20), colours.color(QPalette::Window)));
         setPalette(colours);
     } else {
         setPalette(QPalette());

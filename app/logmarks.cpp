@@ -1,8 +1,11 @@
 #include "app/logmarks.h"
 
+#include "dialogs/readablecolour.h"
 #include "resources/u_restorestrings.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTextCharFormat>
 
 namespace logmarks {
@@ -29,7 +32,9 @@ void LogHighlighter::highlightBlock(const QString& text) {
     if (!error && !text.startsWith(logmarks::SuccessMark))
         return;
     QTextCharFormat format;
-    format.setForeground(error ? ErrorColour : SuccessColour);
+    // Darker or lighter as the log's background asks, so that a dark desktop theme still reads.
+    format.setForeground(readablecolour::readableOn(error ? ErrorColour : SuccessColour,
+                                                    QGuiApplication::palette().color(QPalette::Base)));
     format.setFontWeight(QFont::Bold);
     setFormat(0, int(text.size()), format);
 }

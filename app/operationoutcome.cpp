@@ -83,9 +83,11 @@ QString OperationOutcome::finish(bool succeeded) {
     if (succeeded) {
         const QFileInfo made(m_made);
         const qint64 size = made.isFile() ? made.size() : -1;
-        m_window.AppendLog(m_operation == failurereason::Operation::Backup
-                               ? outcomeline::backupMade(m_made, size, durationMs, m_verified)
-                               : outcomeline::databaseMade(m_made, size, durationMs));
+        const QString line = m_operation == failurereason::Operation::Backup
+                                 ? outcomeline::backupMade(m_made, size, durationMs, m_verified)
+                                 : outcomeline::databaseMade(m_made, size, durationMs);
+        m_window.AppendLog(line);
+        m_window.Operation->announceSuccess(line);
         return QString();
     }
     const QString reason = failureReason();

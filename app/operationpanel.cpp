@@ -1,5 +1,6 @@
 #include "app/operationpanel.h"
 
+#include "app/logmarks.h"
 #include "dialogs/messagedialog.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/serviceprogresswindow.h"
@@ -7,6 +8,8 @@
 
 #include "platform/pathstyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +27,31 @@ const QString BytesFormat = QStringLiteral("%p %");
 const QString VerificationFormat = QStringLiteral("Vérification : %v / %m tables restaurées");
 const char* const ConfirmStop = "Voulez-vous arrêter l'opération en cours ?\r\n"
                                 "La sauvegarde ou la base de données existante ne sera pas modifiée.";
+const QString ElapsedName = QStringLiteral("Durée écoulée");
+const QString OutcomeObjectName = QStringLiteral("lblResultat");
+const QString SucceededName = QStringLiteral("Opération réussie : ");
+
+// The outcome line, for screen readers, as an alert: one that appears is read out at once,
+// wherever the focus is. Its name is its text, without the tick a voice would spell out.
+class OutcomeAccessible : public QAccessibleWidget {
+public:
+    explicit OutcomeAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        QString shown = static_cast<const QLabel*>(widget())->text();
+        if (shown.startsWith(logmarks::SuccessMark))
+            shown = SucceededName + shown.mid(logmarks::SuccessMark.size());
+        return shown;
+    }
+};
+
+QAccessibleInterface* outcomeAccessibleFactory(const QString& className, QObject* object) {
+    auto* label = qobject_cast<QLabel*>(object);
+    if (className == QLatin1String("QLabel") && label && label->objectName() == OutcomeObjectName)
+        return new OutcomeAccessible(label);
+    return nullptr;
+}
 } // namespace
 
 qint64 expectedBackupBytes(const QString& backupFile, const QString& database) {
@@ -61,9 +89,20 @@ OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
     m_bar->setFormat(TablesFormat);
     m_bar->setAccessibleName(QStringLiteral("Avancement"));
     row->addWidget(m_bar, 1);
+    // Shown only after a success: what was made, and the screen reader's announcement of it.
+    static const bool outcomeFactoryInstalled = [] {
+        QAccessible::installFactory(outcomeAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(outcomeFactoryInstalled);
+    m_outcome = new QLabel(this);
+    m_outcome->setObjectName(OutcomeObjectName);
+    m_outcome->setTextFormat(Qt::PlainText);
+    m_outcome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_outcome->hide();
+    row->addWidget(m_outcome, 1);
     m_elapsed = new QLabel(this);
     m_elapsed->setObjectName(QStringLiteral("lblDuree"));
-    m_elapsed->setAccessibleName(QStringLiteral("Durée écoulée"));
     row->addWidget(m_elapsed);
     m_stopButton = new QPushButton(QStringLiteral("Arrêter"), this);
     m_stopButton->setObjectName(QStringLiteral("btnArreter"));
@@ -75,7 +114,7 @@ OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
     m_tick.setInterval(TickMs);
     connect(&m_tick, &QTimer::timeout, this, &OperationPanel::tick);
     m_stopButton->setEnabled(false);
-    m_elapsed->setText(elapsedText(0));
+    showElapsed();
 }
 
 void OperationPanel::begin() {
@@ -95,6 +134,7 @@ void OperationPanel::begin() {
     m_tablesFormat = TablesFormat;
     m_bar->setFormat(m_tablesFormat);
     m_stopButton->setEnabled(true);
+    m_outcome->hide();
     showElapsed();
 }
 
@@ -199,7 +239,24 @@ void OperationPanel::tick() {
 }
 
 void OperationPanel::showElapsed() {
-    m_elapsed->setText(elapsedText(m_running || m_clock.isValid() ? m_clock.elapsed() : 0));
+    const QString shown = elapsedText(m_running || m_clock.isValid() ? m_clock.elapsed() : 0);
+    if (shown == m_elapsed->text())
+        return;
+    m_elapsed->setText(shown);
+    // The name a screen reader gives the clock carries its value: a name alone would hide it.
+    m_elapsed->setAccessibleName(ElapsedName + QStringLiteral(" : ") + shown);
+}
+
+void OperationPanel::announceSuccess(const QString& outcomeLine) {
+    m_outcome->setText(outcomeLine);
+    m_outcome->setToolTip(outcomeLine);
+    // Appearing is what makes a screen reader read an alert: shown again for each operation.
+    m_outcome->hide();
+    m_outcome->show();
+    QAccessibleEvent named(m_outcome, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent alert(m_outcome, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void OperationPanel::showProgress() {

@@ -26,12 +26,17 @@ public:
 
     QProgressBar* progressBar() const { return m_bar; }
     QLabel* elapsedLabel() const { return m_elapsed; }
+    // The outcome of the last operation that succeeded; hidden otherwise.
+    QLabel* outcomeLabel() const { return m_outcome; }
     QPushButton* stopButton() const { return m_stopButton; }
 
     // A new operation: a fresh stop request, the clock from zero, a busy bar.
     void begin();
     // The operation is over; on success the bar shows its end.
     void finish(bool succeeded);
+    // Shows the line that says what a successful operation made, and has screen readers read it
+    // (a failure is read out from its message window).
+    void announceSuccess(const QString& outcomeLine);
 
     // The request that the running operation watches; none outside an operation.
     StopRequest* stopRequest() const { return m_stop; }
@@ -69,6 +74,7 @@ private:
     void showProgress();
 
     QProgressBar* m_bar;
+    QLabel* m_outcome;
     QLabel* m_elapsed;
     QPushButton* m_stopButton;
     QPointer<StopRequest> m_stop;

@@ -62,6 +62,10 @@ namespace {
 const QColor HeaderColour(Qt::white);
 const QColor ButtonColour(243, 232, 197);
 const QColor FrameColour(100, 85, 42);
+// The header and the buttons keep their own light backgrounds under any desktop theme: their
+// text is set with them, or a dark theme would write its light text on them.
+const QColor HeaderTextColour(Qt::black);
+const QColor ButtonTextColour(Qt::black);
 
 const QString LignoramaPathKey = QStringLiteral("\\SOFTWARE\\Lignorama\\Path");
 const QString LignoramaSettingsKey = QStringLiteral("\\SOFTWARE\\Lignorama\\Settings");
@@ -171,6 +175,8 @@ void TFMain::buildControls() {
     QPalette headerPalette = PanInfos->palette();
     headerPalette.setColor(QPalette::Window, HeaderColour);
     headerPalette.setColor(QPalette::Base, HeaderColour);
+    headerPalette.setColor(QPalette::WindowText, HeaderTextColour);
+    headerPalette.setColor(QPalette::Text, HeaderTextColour);
     PanInfos->setPalette(headerPalette);
     auto* headerLayout = new QHBoxLayout(PanInfos);
     headerLayout->setContentsMargins(4, 0, 0, 0);
@@ -378,14 +384,14 @@ void TFMain::buildControls() {
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(6);
     const QString buttonStyle =
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %1; border-radius: 3px;"
-                       " padding: 2px 10px; }"
+        QStringLiteral("QPushButton { color: %5; background-color: %1; border: 1px solid %1;"
+                       " border-radius: 3px; padding: 2px 10px; }"
                        "QPushButton:hover { border-color: %2; }"
                        "QPushButton:pressed { background-color: %3; }"
                        "QPushButton:focus { border-color: %2; }"
                        "QPushButton:disabled { color: %4; }")
             .arg(ButtonColour.name(), FrameColour.name(), ButtonColour.darker(110).name(),
-                 FrameColour.lighter(170).name());
+                 FrameColour.lighter(170).name(), ButtonTextColour.name());
     const auto makeButtonIn = [&](QHBoxLayout* row, const char* name, const QString& caption,
                                   const QString& picture) {
         auto* button = static_cast<QPushButton*>(addControl(new QPushButton(caption, Panel5), name));

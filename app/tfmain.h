@@ -145,7 +145,8 @@ private:
     QFileDialog* newOpenDialog(const QString& folder);
     QWidget* addControl(QWidget* control, const char* name);
     void showError(const QString& text);
-    bool confirm(const QString& text);
+    // Yes to a question; a warning about it is shown first and makes "Non" the default answer.
+    bool confirm(const QString& question, const QString& warning = QString());
     // Both operations refuse, with their message, a field left empty (as typed).
     bool bothFieldsFilled(const QString& databaseText, const QString& backupText);
     // The question of a restore onto a database of this computer that exists: move it aside

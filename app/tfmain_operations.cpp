@@ -71,11 +71,6 @@ template <typename Step> bool runProtected(Step step, QString& errorText) {
     return false;
 }
 
-// A warning line above a confirmation's text.
-QString withWarning(const QString& warning, const QString& question) {
-    return warning.isEmpty() ? question : warning + QStringLiteral("\r\n\r\n") + question;
-}
-
 QString absoluteFile(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
@@ -134,9 +129,17 @@ void TFMain::showError(const QString& text) {
     MessageDialog(text, MessageKind::Error, buttons({Cancel}), this, BoldText);
 }
 
-bool TFMain::confirm(const QString& text) {
-    return MessageDialog(text, MessageKind::Confirmation, buttons({Yes, No}), this, BoldText) ==
-           DialogResult::Yes;
+bool TFMain::confirm(const QString& question, const QString& warning) {
+    if (warning.isEmpty())
+        return MessageDialog(question, MessageKind::Confirmation, buttons({Yes, No}), this, BoldText) ==
+               DialogResult::Yes;
+    // The warning stands above the question, set apart, and the window starts on "Non": an Enter
+    // pressed out of habit keeps the file the warning is about.
+    MessageOptions options(BoldText);
+    options.defaultAnswer = DialogResult::No;
+    options.warningFirst = true;
+    return MessageDialog(warning + QStringLiteral("\r\n\r\n") + question, MessageKind::Confirmation,
+                         buttons({Yes, No}), this, options) == DialogResult::Yes;
 }
 
 void TFMain::AddBaseToHistory() {
@@ -198,8 +201,8 @@ void TFMain::btnSauveClick() {
         showError(refusal);
         return;
     }
-    if (!confirm(withWarning(operationchecks::replacedBackupWarning(backup, name),
-                             FormatArgs(rb_confirm_you_asked_database_saving, {databaseText, backupText}))))
+    if (!confirm(FormatArgs(rb_confirm_you_asked_database_saving, {databaseText, backupText}),
+                 operationchecks::replacedBackupWarning(backup, name)))
         return;
     AddBaseToHistory();
 

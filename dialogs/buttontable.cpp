@@ -27,7 +27,10 @@ QList<MessageButtonInfo> MessageButtonsInCreationOrder(DialogButtons set) {
     return chosen;
 }
 
-DialogResult DefaultResultFor(DialogButtons set) {
+DialogResult DefaultResultFor(DialogButtons set, DialogResult wanted) {
     const QList<MessageButtonInfo> chosen = MessageButtonsInCreationOrder(set);
+    for (const MessageButtonInfo& info : chosen)
+        if (wanted != DialogResult::None && info.result == wanted)
+            return wanted;
     return chosen.isEmpty() ? DialogResult::None : chosen.first().result;
 }

@@ -18,5 +18,6 @@ struct MessageButtonInfo {
 // the order of the bits. Abort, All, Help and Close produce no button.
 QList<MessageButtonInfo> MessageButtonsInCreationOrder(DialogButtons set);
 
-// What Enter answers for a set: the first button created, or None when there is no button.
-DialogResult DefaultResultFor(DialogButtons set);
+// What Enter answers for a set: the button that answers wanted when the set makes one, else the
+// first button created, or None when there is no button.
+DialogResult DefaultResultFor(DialogButtons set, DialogResult wanted = DialogResult::None);

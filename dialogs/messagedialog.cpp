@@ -7,7 +7,7 @@
 MessageDialogProc MessageDialogHandler;
 
 DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons buttons, QWidget* owner,
-                           TextStyle style) {
+                           const MessageOptions& options) {
     if (!MessageDialogHandler)
         return DialogResult::None;
     // The working window goes first, and its busy pointer with it, as the message window does:
@@ -15,5 +15,5 @@ DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons 
     HideWorking();
     const NormalPointer pointer;
     const DialogTime answering;
-    return MessageDialogHandler(text, kind, buttons, owner, style);
+    return MessageDialogHandler(text, kind, buttons, owner, options);
 }

@@ -44,8 +44,23 @@ enum TextStyleBit { Bold = 0, Italic, Underline, StrikeOut };
 using TextStyle = quint8;
 inline constexpr TextStyle BoldText = 1;
 
+// How a message is shown beyond its kind and its buttons. A TextStyle alone makes the plain look,
+// and a handler that only cares for the style may take it as a TextStyle.
+struct MessageOptions {
+    TextStyle style = 0;
+    // The button that starts with the focus and that Enter answers; None: the first one created.
+    // A question whose careful answer is "Non" starts there.
+    DialogResult defaultAnswer = DialogResult::None;
+    // The text's first paragraph (up to its first blank line) warns about what the rest asks:
+    // it is set apart from the rest, so that it is read before the question is answered.
+    bool warningFirst = false;
+
+    constexpr MessageOptions(TextStyle textStyle = 0) : style(textStyle) {}
+    constexpr operator TextStyle() const { return style; }
+};
+
 using MessageDialogProc =
-    std::function<DialogResult(const QString&, MessageKind, DialogButtons, QWidget*, TextStyle)>;
+    std::function<DialogResult(const QString&, MessageKind, DialogButtons, QWidget*, const MessageOptions&)>;
 
 // The slot that shows messages. Code without windows reports through it; start-up installs the
 // message window (InstallMessageDialogHandlers), tests install a recorder.
@@ -54,7 +69,7 @@ extern MessageDialogProc MessageDialogHandler;
 // Shows the message through MessageDialogHandler and blocks until it is answered.
 // Without a handler nothing is shown and the answer is DialogResult::None.
 DialogResult MessageDialog(const QString& text, MessageKind kind, DialogButtons buttons, QWidget* owner,
-                           TextStyle style);
+                           const MessageOptions& options);
 
 // Installs the message window and the working window in their slots. Called once at start-up,
 // before any window exists.

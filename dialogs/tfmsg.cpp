@@ -3,6 +3,7 @@
 #include "dialogs/buttontable.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/placement.h"
+#include "dialogs/readablecolour.h"
 #include "dialogs/tfwbutton.h"
 #include "dialogs/unite_messages.h"
 #include "dialogs/working.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace unite_messages;
 
 namespace {
@@ -24,6 +27,12 @@ namespace {
 constexpr int messageMinimumWidth = 286;
 constexpr int messageMinimumHeight = 20;
 constexpr int pictureSize = 32;
+// The warning above a question: dark red on a pale background, both set together so that it
+// reads the same under any desktop theme, with a little room around its text.
+const QColor warningText(150, 0, 0);
+const QColor warningBackground(255, 238, 225);
+constexpr int warningMargin = 4;
+constexpr int warningGap = 8;
 // What the window needs around the message: the picture column, the margins and a frame.
 constexpr int messageWindowChrome = 32 + 14 + 14 + 18 + 24;
 
@@ -86,6 +95,24 @@ QString BreakableText(const QString& text, const QFontMetrics& metrics, int widt
     return lines.join(QLatin1Char('\n'));
 }
 
+// Sizes one label of the message and answers its height. A line wider than room would push the
+// buttons out of reach: only then is the text wrapped, at a width the screen can show.
+int fitLabel(QLabel* label, int room) {
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const int frame = 2 * label->margin();
+    int widestLine = 0;
+    for (const QString& line : lines)
+        widestLine = qMax(widestLine, metrics.horizontalAdvance(line));
+    if (widestLine + frame > room) {
+        label->setWordWrap(true);
+        label->setFixedWidth(qMax(room, messageMinimumWidth));
+        label->setText(BreakableText(label->text(), metrics, label->width() - frame));
+        return label->heightForWidth(label->width());
+    }
+    return qMax(static_cast<int>(lines.size()) * metrics.lineSpacing() + frame, messageMinimumHeight);
+}
+
 } // namespace
 
 MessageKindLook LookOfKind(MessageKind kind) {
@@ -122,6 +149,10 @@ TFMsg::TFMsg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHi
     p_Main = plainPanel(QStringLiteral("p_Main"), this);
     QPalette highlight = p_Main->palette();
     highlight.setColor(QPalette::Window, highlight.color(QPalette::Light));
+    // A theme's text colour is made for its window colour, not for its highlight: kept only
+    // when it reads there.
+    highlight.setColor(QPalette::WindowText, readablecolour::readableOn(highlight.color(QPalette::WindowText),
+                                                                        highlight.color(QPalette::Light)));
     p_Main->setPalette(highlight);
     p_Main->setAutoFillBackground(true);
     auto* formLayout = new QVBoxLayout(this);
@@ -151,8 +182,25 @@ TFMsg::TFMsg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHi
     lbMsg->setWordWrap(false);
     lbMsg->setMinimumSize(messageMinimumWidth, messageMinimumHeight);
     lbMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    lbAvertissement = new QLabel(PanelMsg);
+    lbAvertissement->setObjectName(QStringLiteral("lbAvertissement"));
+    lbAvertissement->setTextFormat(Qt::PlainText);
+    lbAvertissement->setWordWrap(false);
+    lbAvertissement->setMargin(warningMargin);
+    QPalette warning = lbAvertissement->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        warning.setColor(group, QPalette::WindowText, warningText);
+        warning.setColor(group, QPalette::Window, warningBackground);
+    }
+    lbAvertissement->setPalette(warning);
+    lbAvertissement->setAutoFillBackground(true);
+    lbAvertissement->hide();
+
     auto* messageLayout = new QVBoxLayout(PanelMsg);
     messageLayout->setContentsMargins(0, 0, 0, 0);
+    messageLayout->setSpacing(warningGap);
+    messageLayout->addWidget(lbAvertissement);
     messageLayout->addWidget(lbMsg);
 
     auto* msgLayout = new QHBoxLayout(p_Msg);
@@ -167,23 +215,39 @@ TFMsg::TFMsg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHi
     buttonsLayout->addStretch(1);
 }
 
-void TFMsg::setMessage(const QString& text, TextStyle style) {
+void TFMsg::setMessage(const QString& text, const MessageOptions& options) {
     m_text = text;
-    lbMsg->setText(displayedText(text));
+    QString message = displayedText(text);
+    QString warning;
+    if (options.warningFirst) {
+        const qsizetype blankLine = message.indexOf(QLatin1String("\n\n"));
+        if (blankLine > 0) {
+            warning = message.left(blankLine);
+            message = message.mid(blankLine + 2);
+        }
+    }
+    lbMsg->setText(message);
+    const TextStyle style = options.style;
     QFont font = lbMsg->font();
     font.setBold(style & (1u << Bold));
     font.setItalic(style & (1u << Italic));
     font.setUnderline(style & (1u << Underline));
     font.setStrikeOut(style & (1u << StrikeOut));
     lbMsg->setFont(font);
+    // The warning is read first and stands out from the question whatever the text's style.
+    lbAvertissement->setText(warning);
+    font.setBold(true);
+    lbAvertissement->setFont(font);
+    lbAvertissement->setVisible(!warning.isEmpty());
 }
 
-void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner) {
+void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner, DialogResult defaultAnswer) {
     FButtons = set;
     FKind = kind;
     FOwnerForm = owner ? owner->window() : nullptr;
 
     const QList<MessageButtonInfo> chosen = MessageButtonsInCreationOrder(set);
+    const DialogResult startOn = DefaultResultFor(set, defaultAnswer);
     int minimumWidth = 20;
     int number = 0;
     for (const MessageButtonInfo& info : chosen) {
@@ -197,8 +261,9 @@ void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner) {
         button->setGlyphSize(TFWButton::StandardHeight - 2);
         button->setText(info.caption);
         button->setModalResult(info.result);
-        if (number == 1) {
+        if (info.result == startOn) {
             button->setDefault(true);
+            button->setFocus();
             FEnterResult = info.result;
         }
         // With two buttons the second one refuses; with three or more Escape answers nothing,
@@ -226,25 +291,13 @@ void TFMsg::build(DialogButtons set, MessageKind kind, QWidget* owner) {
 
     lbMsg->setToolTip(gs_press_ctrl_c_to_copy_text);
 
-    const QFontMetrics metrics(lbMsg->font());
-    int widestLine = 0;
-    for (const QString& line : lbMsg->text().split(QLatin1Char('\n')))
-        widestLine = qMax(widestLine, metrics.horizontalAdvance(line));
     QScreen* screen = FOwnerForm ? FOwnerForm->screen() : QGuiApplication::primaryScreen();
     // Three quarters of the screen at most: wider still, the lines are too long to read.
-    const int room = screen ? screen->availableGeometry().width() * 3 / 4 - messageWindowChrome : widestLine;
-    int height = 0;
-    if (widestLine > room) {
-        // A line wider than the screen would push the buttons out of reach: only then is the
-        // text wrapped, at a width the screen can show.
-        lbMsg->setWordWrap(true);
-        lbMsg->setFixedWidth(qMax(room, messageMinimumWidth));
-        lbMsg->setText(BreakableText(lbMsg->text(), metrics, lbMsg->width()));
-        height = lbMsg->heightForWidth(lbMsg->width());
-    } else {
-        const int lines = static_cast<int>(m_text.count(QLatin1Char('\n'))) + 1;
-        height = qMax(lines * metrics.lineSpacing(), messageMinimumHeight);
-    }
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 - messageWindowChrome
+                            : std::numeric_limits<int>::max();
+    int height = fitLabel(lbMsg, room);
+    if (!lbAvertissement->isHidden())
+        height += fitLabel(lbAvertissement, room) + warningGap;
     PanelMsg->setFixedHeight(height);
     // A short message sits level with the picture; a long one starts at its top.
     p_Msg->layout()->setAlignment(PanelMsg, height <= pictureSize ? Qt::AlignVCenter : Qt::AlignTop);
@@ -334,25 +387,28 @@ void TFMsg::lbMsgClick() {
     // The first click copies the text and marks it; the next one only takes the mark away.
     if (m_marked) {
         lbMsg->setAutoFillBackground(false);
+        lbMsg->setPalette(p_Main->palette());
         m_marked = false;
         return;
     }
     QGuiApplication::clipboard()->setText(m_text);
     QPalette marked = lbMsg->palette();
     marked.setColor(QPalette::Window, marked.color(QPalette::Button));
+    marked.setColor(QPalette::WindowText, readablecolour::readableOn(marked.color(QPalette::WindowText),
+                                                                     marked.color(QPalette::Button)));
     lbMsg->setPalette(marked);
     lbMsg->setAutoFillBackground(true);
     m_marked = true;
 }
 
 DialogResult ShowMessageWindow(const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
-                               TextStyle style) {
+                               const MessageOptions& options) {
     // The working window stays above the others: close it first, or it would hide the message.
     HideWorking();
     QPointer<TFMsg> form = new TFMsg(owner ? owner->window() : nullptr);
     const auto destroyForm = qScopeGuard([&form] { delete form.data(); });
-    form->setMessage(text, style);
-    form->build(set, kind, owner);
+    form->setMessage(text, options);
+    form->build(set, kind, owner, options.defaultAnswer);
     const int result = form->exec();
     return static_cast<DialogResult>(result);
 }

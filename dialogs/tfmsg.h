@@ -17,14 +17,19 @@ class TFMsg : public QDialog {
 public:
     explicit TFMsg(QWidget* owner);
 
-    // Fills the window for one message.
-    void setMessage(const QString& text, TextStyle style);
-    void build(DialogButtons set, MessageKind kind, QWidget* owner);
+    // Fills the window for one message: its text, its style and, when the options ask for it, its
+    // first paragraph set apart as a warning.
+    void setMessage(const QString& text, const MessageOptions& options);
+    // Makes the buttons; the one that answers defaultAnswer (else the first) starts with the focus.
+    void build(DialogButtons set, MessageKind kind, QWidget* owner,
+               DialogResult defaultAnswer = DialogResult::None);
 
     QWidget* p_Main;
     QWidget* p_Msg;
     QLabel* Image;
     QWidget* PanelMsg;
+    // The warning above the message, hidden when the message has none.
+    QLabel* lbAvertissement;
     QLabel* lbMsg;
     QWidget* PanelButtons;
 
@@ -68,4 +73,4 @@ QWidget* ApplicationMainWindow();
 // The handler that start-up installs in MessageDialogHandler: closes the working window, shows a
 // TFMsg modally and answers its result.
 DialogResult ShowMessageWindow(const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
-                               TextStyle style);
+                               const MessageOptions& options);

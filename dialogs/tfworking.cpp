@@ -1,6 +1,7 @@
 #include "dialogs/tfworking.h"
 
 #include "dialogs/placement.h"
+#include "dialogs/readablecolour.h"
 #include "dialogs/tfmsg.h"
 #include "dialogs/tfwbutton.h"
 #include "dialogs/unite_messages.h"
@@ -97,8 +98,10 @@ TFWorking::TFWorking()
     bold.setPixelSize(13); // a 16-pixel line
     bold.setBold(true);
     PleaseWait->setFont(bold);
+    // The theme's text colour, unless it would not read on the window's own white.
     QPalette text = PleaseWait->palette();
-    text.setColor(QPalette::WindowText, text.color(QPalette::Text));
+    text.setColor(QPalette::WindowText,
+                  readablecolour::readableOn(text.color(QPalette::Text), text.color(QPalette::Window)));
     PleaseWait->setPalette(text);
 
     PanCancel = new QWidget(Panel2);

@@ -77,9 +77,23 @@ void storeUserName(const QString& userName) {
         settings->writeString(adminSection, userNameKey, userName);
 }
 
+// Why the store refused, in French, in a few words. Its own explanation is left out: it comes in English,
+// often in the words of its messaging system ("The name org.freedesktop.secrets was not provided…"), which
+// tell the user nothing they can act on.
 QString storeProblem(const QKeychain::Job* job) {
-    const QString reason = job->errorString();
-    return reason.isEmpty() ? QStringLiteral("erreur %1").arg(int(job->error())) : reason;
+    switch (job->error()) {
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("accès refusé");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("accès non permis");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("l'ancien mot de passe n'a pas pu être effacé");
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return QStringLiteral("non disponible sur ce système");
+    default:
+        return QStringLiteral("absent ou sans réponse");
+    }
 }
 
 // The system's store: no time limit, since it may be asking the user something.

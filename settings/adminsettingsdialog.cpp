@@ -1,5 +1,6 @@
 #include "settings/adminsettingsdialog.h"
 
+#include "dialogs/readablecolour.h"
 #include "settings/admincredentials.h"
 #include "settings/settingsfile.h"
 
@@ -50,7 +51,12 @@ TFAdminSettings::TFAdminSettings(QWidget* owner) : QDialog(owner) {
     lbErreur = new QLabel(this);
     lbErreur->setObjectName(QStringLiteral("lbErreur"));
     lbErreur->setWordWrap(true);
-    lbErreur->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // Red, lighter on a dark desktop theme: readable on the dialog's own background.
+    QPalette problemColours = lbErreur->palette();
+    problemColours.setColor(
+        QPalette::WindowText,
+        readablecolour::readableOn(QColor(176, 0, 0), problemColours.color(QPalette::Window)));
+    lbErreur->setPalette(problemColours);
     lbErreur->hide();
 
     btnDefaut = new QPushButton(QStringLiteral("&Valeurs par défaut"), this);
@@ -86,6 +92,7 @@ TFAdminSettings::TFAdminSettings(QWidget* owner) : QDialog(owner) {
     showStorage();
     updateOkButton();
     setMinimumWidth(440);
+    keepContentsShown();
 }
 
 bool TFAdminSettings::execute(QWidget* owner) {
@@ -104,6 +111,20 @@ void TFAdminSettings::updateOkButton() {
 
 void TFAdminSettings::showStorage() {
     lbStockage->setText(storageText(AdminPasswordIsStored()));
+    keepContentsShown();
+}
+
+void TFAdminSettings::keepContentsShown() {
+    // The word-wrapped texts make the layout's height depend on its width, and a dialog then takes
+    // no minimum height from its layout: a longer text would squeeze the fields to a few pixels
+    // and cut its own last lines. The height the narrowest dialog needs is its minimum.
+    QLayout* content = layout();
+    content->invalidate();
+    content->activate();
+    const int needed = content->totalHeightForWidth(minimumWidth());
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void TFAdminSettings::setWaitingForStore(bool waiting) {
@@ -116,6 +137,7 @@ void TFAdminSettings::setWaitingForStore(bool waiting) {
         lbStockage->setText(QStringLiteral("Enregistrement du mot de passe dans le gestionnaire "
                                            "d'identifiants du système… Il peut vous demander une "
                                            "confirmation."));
+        keepContentsShown();
     } else {
         updateOkButton();
     }
@@ -125,6 +147,7 @@ void TFAdminSettings::showProblem(const QString& text) {
     m_problemShown = true;
     lbErreur->setText(lbErreur->isHidden() ? text : lbErreur->text() + u'\n' + text);
     lbErreur->show();
+    keepContentsShown();
 }
 
 void TFAdminSettings::storeAnswered(bool stored, const QString& problem) {

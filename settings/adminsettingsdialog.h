@@ -38,6 +38,8 @@ private:
     void setWaitingForStore(bool waiting);
     void storeAnswered(bool stored, const QString& problem);
     void showProblem(const QString& text);
+    // Grows the dialog, if need be, so that its texts show whole and its fields keep their size.
+    void keepContentsShown();
 
     bool m_waitingForStore = false;
     bool m_problemShown = false; // a second OK then closes the dialog

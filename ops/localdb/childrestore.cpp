@@ -15,9 +15,17 @@ namespace {
 constexpr int StopCheckMs = 50;
 } // namespace
 
+QString helperProgramFrom(const QString& programFolder) {
+    const QDir program(programFolder);
+    // Where the installation puts the program's helpers, relative to the program so that a moved
+    // or staged tree still finds it; then beside the program, as the build leaves it.
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral(GARDEBASE_HELPERS_FROM_PROGRAM)));
+    return QStandardPaths::findExecutable(QStringLiteral("gardebase-restore"), {installed, program.path()});
+}
+
 QString helperProgram() {
-    return QStandardPaths::findExecutable(QStringLiteral("gardebase-restore"),
-                                          {QCoreApplication::applicationDirPath()});
+    return helperProgramFrom(QCoreApplication::applicationDirPath());
 }
 
 ServiceRunner::Work restoreWork(const QString& backupFile, const QString& databasePath,
@@ -25,8 +33,8 @@ ServiceRunner::Work restoreWork(const QString& backupFile, const QString& databa
     return [backupFile, databasePath, &stop](const std::function<void(const QString&)>& emitLine) {
         const QString program = helperProgram();
         if (program.isEmpty())
-            throw EIBLocalException(QStringLiteral("Le programme gardebase-restore est introuvable dans le "
-                                                   "dossier du programme."));
+            throw EIBLocalException(QStringLiteral("Le programme gardebase-restore est introuvable parmi "
+                                                   "les fichiers de Gardebase : réinstallez Gardebase."));
         QProcess helper;
         helper.setStandardInputFile(QProcess::nullDevice());
         // A helper left alone when this program is killed would go on writing, and holding

@@ -7,11 +7,15 @@
 #include <atomic>
 
 // A restore into a database file on this computer, run by the restore service of the
-// in-process engine inside a helper process (gardebase-restore, beside the program), so that
-// it can be stopped: the engine cannot stop a restore service it runs itself.
+// in-process engine inside a helper process (gardebase-restore, among the program's installed
+// helpers or beside the program in a build), so that it can be stopped: the engine cannot stop a
+// restore service it runs itself.
 namespace childrestore {
 
-// The helper beside the program; empty when it is not there.
+// The helper of the program in programFolder: in the installed tree's helpers folder, else beside
+// the program; empty when it is in neither.
+QString helperProgramFrom(const QString& programFolder);
+// The helper of this program.
 QString helperProgram();
 
 // The work of a ServiceRunner: runs the helper and hands its lines on. Raises an EIBError

@@ -33,7 +33,9 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (arguments.size() != 3) {
-        err << "usage: gardebase-restore <backup file> <database>\n";
+        err << QStringLiteral("Utilisation : gardebase-restore <fichier de sauvegarde> <base de données>\n"
+                              "Programme interne de Gardebase, lancé par lui pour restaurer une "
+                              "sauvegarde : il ne s'utilise pas seul.\n");
         return 2;
     }
     try {

@@ -3,6 +3,8 @@
 #include "tests/support/messagerecorder.h"
 
 #include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <functional>
@@ -68,6 +70,17 @@ private slots:
         QCoreApplication::sendEvent(&receiver, &second);
         QCOMPARE(receiver.handled, 2);
         QCOMPARE(messages.count(), 1);
+    }
+
+    // The running program names its menu entry, which exists under that name and names the
+    // window class the program's windows carry on X11.
+    void runningProgramNamesItsMenuEntry() {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("fr.gardebase.Gardebase"));
+        QFile entry(QStringLiteral(GARDEBASE_SOURCE_DIR "/packaging/linux/%1.desktop")
+                        .arg(QGuiApplication::desktopFileName()));
+        QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("StartupWMClass=Gardebase")));
     }
 };
 

@@ -6,7 +6,9 @@
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +26,19 @@ const QStringList TableLines = {QStringLiteral("gbak:writing table INDIVIDU"),
                                 QStringLiteral("gbak:writing data for table INDIVIDU")};
 const QStringList ForeignLines = {QStringLiteral("gbak:écriture de la table INDIVIDU"),
                                   QStringLiteral("gbak:    10000 enregistrements écrits")};
+
+// Counts the times a widget appears.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -195,6 +210,54 @@ private slots:
         QCOMPARE(expectedBackupBytes(folder.filePath(QStringLiteral("autre.fbk")),
                                      QStringLiteral("serveur:/data/famille.fdb")),
                  qint64(0));
+    }
+
+    // A screen reader hears the clock's value with its name, as it changes.
+    void elapsedTimeIsReadWithItsValue() {
+        QWidget window;
+        OperationPanel panel(&window);
+        const auto spoken = [&panel] {
+            QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(panel.elapsedLabel());
+            return clock ? clock->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken(), QStringLiteral("Durée écoulée : 00:00"));
+        panel.begin();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.elapsedLabel()->text(), QStringLiteral("00:01"), 3000);
+        QCOMPARE(spoken(), QStringLiteral("Durée écoulée : 00:01"));
+        panel.finish(true);
+        QCOMPARE(spoken(), QStringLiteral("Durée écoulée : ") + panel.elapsedLabel()->text());
+    }
+
+    // A success is shown and read out as an alert: a screen reader reads an alert when it
+    // appears, so it appears anew for each operation; a new operation takes it away.
+    void successIsAnnounced() {
+        QWidget window;
+        OperationPanel panel(&window);
+        window.show();
+        QLabel* outcome = panel.outcomeLabel();
+        ShowCounter appeared;
+        outcome->installEventFilter(&appeared);
+        for (const QString& file : {QStringLiteral("/tmp/a.fbk"), QStringLiteral("/tmp/b.fbk")}) {
+            panel.begin();
+            QVERIFY(!outcome->isVisible());
+            panel.finish(true);
+            const int before = appeared.shown;
+            const QString line = QStringLiteral("\u2714 Fichier : %1 ; taille : 1,0 Mo").arg(file);
+            panel.announceSuccess(line);
+            QVERIFY(outcome->isVisible());
+            QCOMPARE(appeared.shown, before + 1);
+            QCOMPARE(outcome->text(), line);
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(outcome);
+            QVERIFY(alert);
+            QCOMPARE(alert->role(), QAccessible::AlertMessage);
+            QCOMPARE(alert->text(QAccessible::Name),
+                     QStringLiteral("Opération réussie : Fichier : %1 ; taille : 1,0 Mo").arg(file));
+            QVERIFY(!alert->state().invisible);
+        }
+        // Twice in a row (no new operation between): it appears again all the same.
+        const int before = appeared.shown;
+        panel.announceSuccess(QStringLiteral("\u2714 Fichier : /tmp/c.fbk"));
+        QCOMPARE(appeared.shown, before + 1);
     }
 };
 

@@ -793,6 +793,9 @@ private slots:
         const QString question = FormatArgs(rb_confirm_you_asked_database_saving, {database, backup});
         QCOMPARE(s.messages.last().text,
                  warning.isEmpty() ? question : warning + QStringLiteral("\r\n\r\n") + question);
+        // A warning is set apart from the question, and the window then starts on "Non".
+        QCOMPARE(s.messages.last().warningFirst, !warning.isEmpty());
+        QCOMPARE(s.messages.last().defaultAnswer, warning.isEmpty() ? DialogResult::None : DialogResult::No);
         QCOMPARE(readFile(backup), before);
     }
 

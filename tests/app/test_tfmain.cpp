@@ -5,6 +5,7 @@
 #include "app/screencursor.h"
 #include "app/tfmain.h"
 #include "dbaccess/openandcheck.h"
+#include "dialogs/readablecolour.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/localdb/localdbtexts.h"
@@ -14,6 +15,7 @@
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/showncolours.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -33,8 +35,10 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -811,6 +815,56 @@ private slots:
         QCOMPARE(window.edNomBase->mapTo(&window, QPoint(0, 0)).x(),
                  window.edNomSauv->lineEdit()->mapTo(&window, QPoint(0, 0)).x());
         window.hide();
+    }
+
+    // A dark desktop theme: the header and the buttons keep their light backgrounds and their
+    // text stays dark on them; the log's marked lines stay readable on the dark log.
+    void darkThemeKeepsTextReadable() {
+        const QPalette before = QApplication::palette();
+        QPalette dark(QColor(53, 53, 53), QColor(45, 45, 45));
+        for (const auto role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+            dark.setColor(role, QColor(235, 235, 235));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        QApplication::setPalette(dark);
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        {
+            TFMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const auto readable = [](QWidget* widget) {
+                const ShownColours shown = shownColours(widget);
+                const double ratio = readablecolour::contrast(shown.text, shown.background);
+                return std::make_pair(
+                    ratio >= readablecolour::MinimumContrast,
+                    QStringLiteral("%1: %2 on %3, contrast %4")
+                        .arg(widget->objectName(), shown.text.name(), shown.background.name())
+                        .arg(ratio));
+            };
+            const auto header = readable(window.MemoEntete->viewport());
+            QVERIFY2(header.first, qPrintable(header.second));
+            for (QPushButton* button : {window.btnRestore, window.btnSauve, window.btnQuitter}) {
+                button->setIcon(QIcon()); // the caption alone is measured
+                const auto shown = readable(button);
+                QVERIFY2(shown.first, qPrintable(shown.second));
+            }
+            window.AppendLog(QStringLiteral("✖ Erreur : la base est ouverte par un autre programme."));
+            window.AppendLog(QStringLiteral("✔ Fichier : /tmp/x.fbk"));
+            int marked = 0;
+            const QColor logBackground = window.MemoInfos->palette().color(QPalette::Base);
+            for (QTextBlock block = window.MemoInfos->document()->firstBlock(); block.isValid();
+                 block = block.next()) {
+                // Only the marked lines have colours of their own; the others take the theme's.
+                if (block.layout()->formats().isEmpty())
+                    continue;
+                const QColor text = block.layout()->formats().value(0).format.foreground().color();
+                QVERIFY2(readablecolour::contrast(text, logBackground) >= readablecolour::MinimumContrast,
+                         qPrintable(block.text()));
+                ++marked;
+            }
+            QCOMPARE(marked, 2);
+            window.hide();
+        }
     }
 
     void quitClosesTheWindow() {

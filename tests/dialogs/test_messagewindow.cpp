@@ -1,6 +1,7 @@
 #include "dialogs/buttontable.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
+#include "dialogs/readablecolour.h"
 #include "dialogs/tfmsg.h"
 #include "dialogs/tfwbutton.h"
 #include "dialogs/tfworking.h"
@@ -22,12 +23,20 @@ Q_DECLARE_METATYPE(MessageKind)
 namespace {
 
 std::unique_ptr<TFMsg> openMessage(const QString& text, DialogButtons set,
-                                   MessageKind kind = MessageKind::Information, TextStyle style = BoldText) {
+                                   MessageKind kind = MessageKind::Information,
+                                   const MessageOptions& options = BoldText) {
     auto form = std::make_unique<TFMsg>(nullptr);
-    form->setMessage(text, style);
-    form->build(set, kind, nullptr);
+    form->setMessage(text, options);
+    form->build(set, kind, nullptr, options.defaultAnswer);
     form->show();
     return form;
+}
+
+MessageOptions warningOptions(DialogResult defaultAnswer = DialogResult::No) {
+    MessageOptions options(BoldText);
+    options.defaultAnswer = defaultAnswer;
+    options.warningFirst = true;
+    return options;
 }
 
 QList<TFWButton*> buttonsOf(const TFMsg& form) {
@@ -141,6 +150,126 @@ private slots:
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(form->isVisible(), expected == 0);
         QCOMPARE(form->result(), expected);
+    }
+
+    // A question that warns starts on the careful answer: the focus is on that button, and Enter
+    // (or Space on it) answers it; Tab then Enter still reaches "Oui".
+    void defaultAnswerHasTheFocus_data() {
+        QTest::addColumn<DialogButtons>("set");
+        QTest::addColumn<DialogResult>("defaultAnswer");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("tabFirst");
+        QTest::addColumn<QString>("focusedCaption");
+        QTest::addColumn<DialogResult>("expected");
+
+        QTest::newRow("no by default, enter") << buttons({Yes, No}) << DialogResult::No << int(Qt::Key_Return)
+                                              << false << "Non" << DialogResult::No;
+        QTest::newRow("no by default, keypad enter")
+            << buttons({Yes, No}) << DialogResult::No << int(Qt::Key_Enter) << false << "Non"
+            << DialogResult::No;
+        QTest::newRow("no by default, space") << buttons({Yes, No}) << DialogResult::No << int(Qt::Key_Space)
+                                              << false << "Non" << DialogResult::No;
+        QTest::newRow("no by default, tab to yes then enter")
+            << buttons({Yes, No}) << DialogResult::No << int(Qt::Key_Return) << true << "Oui"
+            << DialogResult::Yes;
+        QTest::newRow("no by default, escape still refuses")
+            << buttons({Yes, No}) << DialogResult::No << int(Qt::Key_Escape) << false << "Non"
+            << DialogResult::No;
+        QTest::newRow("without a default, the first button")
+            << buttons({Yes, No}) << DialogResult::None << int(Qt::Key_Return) << false << "Oui"
+            << DialogResult::Yes;
+        QTest::newRow("a default the set lacks, the first button")
+            << buttons({OK, Cancel}) << DialogResult::No << int(Qt::Key_Return) << false << "OK"
+            << DialogResult::OK;
+    }
+    void defaultAnswerHasTheFocus() {
+        QFETCH(DialogButtons, set);
+        QFETCH(DialogResult, defaultAnswer);
+        QFETCH(int, key);
+        QFETCH(bool, tabFirst);
+        QFETCH(QString, focusedCaption);
+        QFETCH(DialogResult, expected);
+        InstallMessageDialogHandlers();
+        QWidget owner;
+        owner.setGeometry(100, 100, 500, 400);
+        owner.show();
+        QString focused;
+        bool defaultMarked = false;
+        // The real window, shown modally by MessageDialog, answered from the keyboard alone.
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TFMsg*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            if (tabFirst)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* button = qobject_cast<TFWButton*>(QApplication::focusWidget());
+            if (button) {
+                focused = button->text();
+                defaultMarked = button->isDefault();
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            if (form->isVisible())
+                form->done(0);
+        });
+        MessageOptions options = warningOptions(defaultAnswer);
+        options.warningFirst = false;
+        QCOMPARE(
+            MessageDialog(QStringLiteral("Remplacer ?"), MessageKind::Confirmation, set, &owner, options),
+            expected);
+        QCOMPARE(focused, focusedCaption);
+        QVERIFY2(defaultMarked || tabFirst, "the focused button is drawn as the default one");
+    }
+
+    // The warning of a question stands apart, above it, in its own colours; the question keeps
+    // the text's style; every line of both is shown, and Ctrl+C copies the whole text.
+    void warningStandsApart_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("question");
+
+        QTest::newRow("windows line breaks")
+            << "Attention : ce fichier contient la sauvegarde de la base /srv/autre.fdb.\r\n\r\n"
+               "Vous avez demandé la sauvegarde\r\nde la base X.\r\nConfirmez-vous ?"
+            << "Attention : ce fichier contient la sauvegarde de la base /srv/autre.fdb."
+            << "Vous avez demandé la sauvegarde\nde la base X.\nConfirmez-vous ?";
+        QTest::newRow("no blank line: no warning apart") << "Une seule partie.\r\nDeux lignes."
+                                                         << ""
+                                                         << "Une seule partie.\nDeux lignes.";
+        QTest::newRow("a warning too wide for the screen is wrapped")
+            << QStringLiteral("Attention : ") + QStringLiteral("très long avertissement ").repeated(40) +
+                   QStringLiteral("\n\nConfirmez-vous ?")
+            << QStringLiteral("Attention : ") + QStringLiteral("très long avertissement ").repeated(40)
+            << "Confirmez-vous ?";
+    }
+    void warningStandsApart() {
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        QFETCH(QString, question);
+        const auto form = openMessage(text, buttons({Yes, No}), MessageKind::Confirmation, warningOptions());
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->lbAvertissement->isVisible(), !warning.isEmpty());
+        QCOMPARE(form->lbMsg->text().remove(QChar(0x200B)), question);
+        QVERIFY(form->lbMsg->font().bold());
+        QVERIFY(form->lbMsg->sizeHint().height() <= form->lbMsg->height());
+        if (!warning.isEmpty()) {
+            QLabel* shown = form->lbAvertissement;
+            QCOMPARE(shown->text().remove(QChar(0x200B)), warning);
+            QVERIFY(shown->font().bold());
+            QVERIFY(shown->autoFillBackground());
+            // Its own colours, readable against each other and unlike the question's.
+            const QColor text = shown->palette().color(QPalette::WindowText);
+            const QColor back = shown->palette().color(QPalette::Window);
+            QVERIFY2(readablecolour::contrast(text, back) >= readablecolour::MinimumContrast,
+                     qPrintable(QString::number(readablecolour::contrast(text, back))));
+            QVERIFY(text != form->lbMsg->palette().color(QPalette::WindowText));
+            QVERIFY(shown->geometry().bottom() < form->lbMsg->geometry().top());
+            QVERIFY(shown->heightForWidth(shown->width()) <= shown->height() ||
+                    shown->sizeHint().height() <= shown->height());
+            QVERIFY(form->frameGeometry().width() <=
+                    QGuiApplication::primaryScreen()->availableGeometry().width());
+        }
+        QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     void clickingAButtonAnswersIt() {
@@ -431,20 +560,30 @@ private slots:
         QTest::addColumn<DialogButtons>("set");
         QTest::addColumn<QList<DialogResult>>("queued");
         QTest::addColumn<QList<DialogResult>>("answers");
+        QTest::addColumn<DialogResult>("defaultAnswer");
 
+        const DialogResult none = DialogResult::None;
         QTest::newRow("default of yes no is yes")
-            << buttons({No, Yes}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::Yes};
+            << buttons({No, Yes}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::Yes} << none;
         QTest::newRow("default of retry ignore is ignore")
-            << buttons({Retry, Ignore}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::Ignore};
-        QTest::newRow("queued then default") << buttons({Yes, No}) << QList<DialogResult>{DialogResult::No}
-                                             << QList<DialogResult>{DialogResult::No, DialogResult::Yes};
+            << buttons({Retry, Ignore}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::Ignore}
+            << none;
+        QTest::newRow("queued then default")
+            << buttons({Yes, No}) << QList<DialogResult>{DialogResult::No}
+            << QList<DialogResult>{DialogResult::No, DialogResult::Yes} << none;
         QTest::newRow("no button answers none")
-            << buttons({Help}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::None};
+            << buttons({Help}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::None} << none;
+        QTest::newRow("a default asked for is recorded")
+            << buttons({Yes, No}) << QList<DialogResult>{} << QList<DialogResult>{DialogResult::Yes}
+            << DialogResult::No;
     }
     void recorderAnswersInsteadOfAPerson() {
         QFETCH(DialogButtons, set);
         QFETCH(QList<DialogResult>, queued);
         QFETCH(QList<DialogResult>, answers);
+        QFETCH(DialogResult, defaultAnswer);
+        MessageOptions options(BoldText);
+        options.defaultAnswer = defaultAnswer;
         const MessageDialogProc before = MessageDialogHandler;
         {
             MessageRecorder recorder;
@@ -453,7 +592,7 @@ private slots:
             QWidget owner;
             for (int i = 0; i < answers.size(); ++i)
                 QCOMPARE(MessageDialog(QStringLiteral("Question %1").arg(i), MessageKind::Confirmation, set,
-                                       &owner, BoldText),
+                                       &owner, options),
                          answers.at(i));
             QCOMPARE(recorder.count(), answers.size());
             QCOMPARE(recorder.last().text, QStringLiteral("Question %1").arg(answers.size() - 1));
@@ -461,6 +600,7 @@ private slots:
             QCOMPARE(recorder.last().buttons, set);
             QCOMPARE(recorder.last().owner.data(), &owner);
             QCOMPARE(recorder.last().style, BoldText);
+            QCOMPARE(recorder.last().defaultAnswer, defaultAnswer);
         }
         QVERIFY2(!MessageDialogHandler == !before, "the previous handler is back");
     }

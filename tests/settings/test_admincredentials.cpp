@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,9 @@ void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
 }
 
 const QString secret = QStringLiteral("Pé-secret-4471");
+
+// The session bus address of test_admincredentials_nostore: nothing listens there.
+constexpr const char* NoBusAddress = "unix:path=/nonexistent/gardebase-no-session-bus";
 
 } // namespace
 
@@ -199,6 +203,74 @@ private slots:
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The store's refusal, however long its message, leaves every field at its size and shows
+    // the whole message, even in the narrowest dialog.
+    void dialogKeepsItsSizesWithTheProblemShown_data() {
+        QTest::addColumn<int>("width"); // 0: as the dialog opens
+        QTest::newRow("as it opens") << 0;
+        QTest::newRow("narrowest") << 1;
+    }
+    void dialogKeepsItsSizesWithTheProblemShown() {
+        QFETCH(int, width);
+        SetAdminPasswordWriterForTesting([](const QString&, const AdminPasswordStored& done) {
+            done(false, QStringLiteral("absent ou sans réponse"));
+        });
+        OpenUserSettings();
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner)); // two problems at once
+        TFAdminSettings dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (width)
+            dialog.resize(dialog.minimumWidth(), dialog.height());
+        dialog.edUtilisateur->setText(QStringLiteral("AUTRE"));
+        dialog.edMotDePasse->setText(secret);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isWaitingForStore());
+        QVERIFY(dialog.lbErreur->isVisible());
+        QCoreApplication::processEvents();
+        for (QWidget* field :
+             {static_cast<QWidget*>(dialog.edUtilisateur), static_cast<QWidget*>(dialog.edMotDePasse),
+              static_cast<QWidget*>(dialog.btnOK)}) {
+            QVERIFY2(field->height() >= field->minimumSizeHint().height(),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(field->objectName())
+                                    .arg(field->height())
+                                    .arg(field->minimumSizeHint().height())));
+        }
+        for (QLabel* text : {dialog.lbStockage, dialog.lbErreur}) {
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(text->objectName())
+                                    .arg(text->height())
+                                    .arg(text->heightForWidth(text->width()))));
+            QVERIFY(dialog.rect().contains(text->geometry()));
+        }
+        QVERIFY(dialog.lbErreur->text().contains("ne sera pas conservé"));
+        QVERIFY(dialog.lbErreur->text().contains("(absent ou sans réponse)"));
+    }
+
+    // The real credential store, unreachable (no messaging bus: run by the test
+    // test_admincredentials_nostore): the dialog says so in French, and only in French.
+    void realStoreRefusalIsSaidInFrench() {
+        if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") != QLatin1String(NoBusAddress))
+            QSKIP("run by test_admincredentials_nostore, where no credential store can answer");
+        TFAdminSettings dialog;
+        dialog.show();
+        dialog.edMotDePasse->setText(secret);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isWaitingForStore(), 10000);
+        QVERIFY(dialog.lbErreur->isVisible());
+        const QString shown = dialog.lbErreur->text();
+        const QRegularExpression expected(QStringLiteral(
+            "^Le gestionnaire d'identifiants du système n'a pas enregistré le mot de passe \\((absent ou "
+            "sans "
+            "réponse|non disponible sur ce système|accès refusé|accès non permis)\\) : il servira jusqu'à la "
+            "fermeture du programme, mais ne sera pas conservé\\.$"));
+        QVERIFY2(expected.match(shown).hasMatch(), qPrintable(shown));
+        QCOMPARE(AdminPassword(), secret);
+        QVERIFY(!AdminPasswordIsStored());
     }
 
     // A store that asks the user something first (a new keyring's password) is

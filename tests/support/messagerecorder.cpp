@@ -10,7 +10,9 @@
 
 MessageRecorder::MessageRecorder() : m_previous(MessageDialogHandler) {
     MessageDialogHandler = [this](const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
-                                  TextStyle style) { return record(text, kind, set, owner, style); };
+                                  const MessageOptions& options) {
+        return record(text, kind, set, owner, options);
+    };
 }
 
 MessageRecorder::~MessageRecorder() {
@@ -22,9 +24,10 @@ void MessageRecorder::answer(DialogResult result) {
 }
 
 DialogResult MessageRecorder::record(const QString& text, MessageKind kind, DialogButtons set, QWidget* owner,
-                                     TextStyle style) {
+                                     const MessageOptions& options) {
     const QCursor* pointer = QGuiApplication::overrideCursor();
-    m_messages.append({text, kind, set, owner, style, pointer ? pointer->shape() : Qt::ArrowCursor});
+    m_messages.append({text, kind, set, owner, options.style, pointer ? pointer->shape() : Qt::ArrowCursor,
+                       options.defaultAnswer, options.warningFirst});
     if (whileShown)
         whileShown(m_messages.last());
     if (!m_answers.isEmpty())

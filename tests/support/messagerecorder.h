@@ -11,8 +11,9 @@
 #include <functional>
 
 // Answers messages without a person: while it lives it is MessageDialogHandler, records every
-// message and answers from its queue, or with the default button (the first one the window would
-// create) when the queue is empty. The previous handler comes back when it is destroyed.
+// message and answers from its queue, or with the first button the window would create when the
+// queue is empty (what lets a flow go on, even where the window would start on "Non"). The previous handler
+// comes back when it is destroyed.
 class MessageRecorder {
 public:
     struct Message {
@@ -23,6 +24,10 @@ public:
         TextStyle style;
         // The pointer over the program's windows as the message showed.
         Qt::CursorShape pointer;
+        // The answer the window starts on (None: its first button) and whether the text's
+        // first paragraph is set apart as a warning.
+        DialogResult defaultAnswer;
+        bool warningFirst;
     };
 
     MessageRecorder();
@@ -43,7 +48,7 @@ public:
 
 private:
     DialogResult record(const QString& text, MessageKind kind, DialogButtons buttons, QWidget* owner,
-                        TextStyle style);
+                        const MessageOptions& options);
 
     MessageDialogProc m_previous;
     QList<Message> m_messages;
