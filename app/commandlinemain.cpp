@@ -2,11 +2,12 @@
 
 #include "app/commandline.h"
 #include "app/terminationsignals.h"
-#include "app/unattendedbackup.h"
+#include "app/unattendedoperation.h"
 #include "app/versionsupport.h"
 #include "driver/fbclient.h"
 #include "driver/iberror.h"
-#include "ops/localdb/stoprequest.h"
+#include "resources/u_restorestrings.h"
+#include "localdb/stoprequest.h"
 #include "settings/admincredentials.h"
 
 #include <QCoreApplication>
@@ -36,11 +37,11 @@ QString versionText() {
                                                           "information de compilation).");
 }
 
-int runBackup(const commandline::Request& request) {
-    // Read once now, so that the backup does not wait for the credential store.
+int runOperation(const commandline::Request& request) {
+    // Read once now, so that the operation does not wait for the credential store.
     LoadAdminCredentials();
-    // The session's request to end (SIGTERM, SIGINT) stops the backup as the window's "Arrêter"
-    // would: the temporary file goes, the previous backup stays.
+    // The session's request to end (SIGTERM, SIGINT) stops the operation as the window's
+    // "Arrêter" would: the temporary file goes, the previous backup or database stays.
     StopRequest stop;
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, &stop, &StopRequest::raise);
@@ -51,13 +52,14 @@ int runBackup(const commandline::Request& request) {
     fbclient::letClientInstallSignalHandlers();
     termination.reclaim();
     try {
-        return runUnattendedBackup(request, printLine, &stop);
+        return runUnattendedOperation(request, printLine, &stop);
     } catch (const EIBError& error) {
         printLine(error.Message());
     } catch (const std::exception& error) {
         printLine(QString::fromLocal8Bit(error.what()));
     }
-    printLine(QStringLiteral("Erreurs au cours de la sauvegarde."));
+    printLine(request.kind == commandline::Request::Backup ? QStringLiteral("Erreurs au cours de la sauvegarde.")
+                                                           : u_restorestrings::rb_errors_while_restoring);
     return commandline::Failure;
 }
 
@@ -79,7 +81,8 @@ int RunCommandLine(int argc, char* argv[]) {
         write(stderr, request.problem);
         return commandline::BadArguments;
     case commandline::Request::Backup:
+    case commandline::Request::Restore:
         break;
     }
-    return runBackup(request);
+    return runOperation(request);
 }

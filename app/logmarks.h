@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ops/outcomeline.h"
+
 #include <QString>
 #include <QSyntaxHighlighter>
 
@@ -7,8 +9,8 @@
 // a line that says why nothing was made begins with a cross; error lines are also shown in red
 // and bold, so that they stand out without relying on colour alone.
 namespace logmarks {
-inline const QString SuccessMark = QStringLiteral("\u2714 ");
-inline const QString FailureMark = QStringLiteral("\u2716 ");
+inline const QString& SuccessMark = outcomeline::SuccessMark;
+inline const QString& FailureMark = outcomeline::FailureMark;
 
 // The cross line, a tool's error line ("gbak: ERROR:..."), the program's failure lines.
 bool isErrorLine(const QString& line);

@@ -2,9 +2,9 @@
 
 #include "app/logmarks.h"
 #include "dialogs/messagedialog.h"
-#include "ops/localdb/restoretarget.h"
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/stoprequest.h"
+#include "localdb/restoretarget.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "localdb/stoprequest.h"
 
 #include "platform/pathstyle.h"
 
@@ -71,14 +71,6 @@ struct CostMeter {
     ~CostMeter() { OperationPanel::measureNs += clock.nsecsElapsed(); }
 };
 } // namespace
-
-QString elapsedText(qint64 milliseconds) {
-    const qint64 seconds = milliseconds / 1000;
-    const QString minutesSeconds = QStringLiteral("%1:%2")
-                                       .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds < 3600 ? minutesSeconds : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesSeconds);
-}
 
 OperationPanel::OperationPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OperationPanel"));

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/stoprequest.h"
+#include "ops/outcomeline.h"
+
+#include "servicewindows/serviceprogresswindow.h"
+#include "localdb/stoprequest.h"
 #include "ops/progressmeasure.h"
 
 #include <QElapsedTimer>
@@ -95,11 +97,9 @@ private:
 // free page: it comes out smaller); 0 when neither is known.
 qint64 expectedBackupBytes(const QString& backupFile, const QString& database);
 
-// mm:ss (or h:mm:ss from one hour on).
-QString elapsedText(qint64 milliseconds);
 
 namespace operationpanel {
-inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisateur.";
+inline constexpr const char* StoppedByUser = outcomeline::StoppedByUser;
 // What the services' window says while the new backup is restored as a test.
 inline constexpr const char* VerificationStatus = "Vérification : restauration à l'essai…";
 // The bar's steps when it follows bytes: a tenth of a percent each.

@@ -23,10 +23,11 @@
 #include "driver/ibtransaction.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "localdb/tiblocaldbsupport.h"
 #include "platform/pathstyle.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
+#include "servicewindows/servicewindows.h"
 #include "settings/admincredentials.h"
 #include "settings/onforminfoini.h"
 
@@ -440,8 +441,10 @@ void TFMain::buildControls() {
     ibd_BASE->setDefaultTransaction(IBT_BASE);
     IBT_BASE->setDefaultDatabase(ibd_BASE);
 
+    m_serviceWindows = new ServiceWindows(this);
+    connect(m_serviceWindows, &ServiceWindows::progressWindowOpened, Operation, &OperationPanel::follow);
     UIBRestore = new TIBLocalDBSupport(this);
-    connect(UIBRestore, &TIBLocalDBSupport::progressWindowOpened, Operation, &OperationPanel::follow);
+    UIBRestore->setFrontEnd(m_serviceWindows);
     UIBRestore->setObjectName(QStringLiteral("UIBRestore"));
     UIBRestore->setDatabase(ibd_BASE);
     UIBRestore->setDatabaseName(QStringLiteral("Lignorama.fdb"));

@@ -10,11 +10,11 @@
 #include <optional>
 
 class LogKeeper;
-class OperationOutcome;
 class OperationPanel;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
+class ServiceWindows;
 class QLabel;
 class QSpinBox;
 class QPlainTextEdit;
@@ -85,6 +85,9 @@ public:
     TIBLocalDBSupport* UIBRestore;
     TOnFormInfoIni* OnFormInfoIni;
 
+    // What the user sees of the local services at work (their progress windows among others).
+    ServiceWindows* serviceWindows() const { return m_serviceWindows; }
+
     // The outcome of the last check of the chosen database.
     bool databaseOk() const { return FDatabaseOk; }
     bool adminRights() const { return FAdminRights; }
@@ -133,8 +136,8 @@ protected:
 
 private:
     friend class OperationLock;
-    friend class OperationOutcome;
     friend class LogActions;
+    class Report;
 
     void buildControls();
     void readLignoramaRegistry();
@@ -149,19 +152,13 @@ private:
     bool confirm(const QString& question, const QString& warning = QString());
     // Both operations refuse, with their message, a field left empty (as typed).
     bool bothFieldsFilled(const QString& databaseText, const QString& backupText);
-    // The question of a restore onto a database of this computer that exists: move it aside
-    // under keptName and restore. True when the user takes it.
-    bool chooseSetAside(const QString& databaseText, const QString& backupText, const QString& keptName);
     // What a restore of the chosen database killed half-way left: the old database is offered
     // its name back, the log says what was found.
     void settleInterruptedRestore();
     void AddBaseToHistory();
-    bool OpenLocalDatabase(const QString& name);
     void clearLogForOperation();
     // The log of a running operation: the window's log, and the progress it reads from the lines.
     LogSink operationLog();
-    // The end of a failed operation in the log: its error line, or that the user stopped it.
-    void logFailure(const QString& errorLine);
 
     bool FDatabaseOk = false;
     bool FAdminRights = false;
@@ -184,9 +181,11 @@ private:
     bool m_checkWaitsForPaint = false;
     std::optional<Qt::CursorShape> m_cursorBeforeCheck;
 
-    // The whole log, beyond the lines the window keeps; the running operation's outcome.
+    // The whole log, beyond the lines the window keeps.
     std::unique_ptr<LogKeeper> m_logKeeper;
-    OperationOutcome* m_outcome = nullptr;
+    // What the user sees of the local services at work: their progress windows, followed by the
+    // panel, and their messages.
+    ServiceWindows* m_serviceWindows = nullptr;
 };
 
 // The operation bracket: locks the window and marks it busy; whatever way the operation

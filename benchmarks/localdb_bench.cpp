@@ -7,7 +7,8 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/standardinput.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "localdb/tiblocaldbsupport.h"
+#include "servicewindows/servicewindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,6 +54,9 @@ int main(int argc, char* argv[]) {
     TIBDatabase connection;
     connection.Params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("lc_ctype=utf8");
     TIBLocalDBSupport support;
+    // As the window shows it: with its progress window, whose short hold is taken off below.
+    ServiceWindows windows;
+    support.setFrontEnd(&windows);
     support.setDatabase(&connection);
     support.OnGetDatabaseName = [database](QString& path) { path = database; };
     QTimer poll;

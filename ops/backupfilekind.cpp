@@ -1,6 +1,6 @@
 #include "ops/backupfilekind.h"
 
-#include "ops/localdb/backupheader.h"
+#include "localdb/backupheader.h"
 
 #include <QFile>
 #include <QFileInfo>

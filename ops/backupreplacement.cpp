@@ -1,7 +1,7 @@
 #include "ops/backupreplacement.h"
 
-#include "ops/localdb/backupheader.h"
-#include "ops/localdb/restoretarget.h"
+#include "localdb/backupheader.h"
+#include "localdb/restoretarget.h"
 #include "resources/u_restorestrings.h"
 
 #include <QDir>

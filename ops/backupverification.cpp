@@ -4,10 +4,10 @@
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
-#include "ops/localdb/childrestore.h"
-#include "ops/localdb/restoretarget.h"
-#include "ops/localdb/servicerunner.h"
-#include "ops/localdb/stoprequest.h"
+#include "localdb/childrestore.h"
+#include "localdb/restoretarget.h"
+#include "localdb/servicerunner.h"
+#include "localdb/stoprequest.h"
 
 #include <QDir>
 #include <QEventLoop>

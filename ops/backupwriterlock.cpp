@@ -1,6 +1,6 @@
 #include "ops/backupwriterlock.h"
 
-#include "ops/localdb/restoretarget.h"
+#include "localdb/restoretarget.h"
 
 #include <QDir>
 #include <QFileInfo>

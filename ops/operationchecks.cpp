@@ -1,7 +1,7 @@
 #include "ops/operationchecks.h"
 
 #include "dialogs/formatargs.h"
-#include "ops/localdb/backupheader.h"
+#include "localdb/backupheader.h"
 #include "ops/samefile.h"
 #include "resources/u_restorestrings.h"
 

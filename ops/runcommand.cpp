@@ -3,8 +3,8 @@
 #include "ops/failurereason.h"
 
 #include "dialogs/formatargs.h"
-#include "ops/childprocess.h"
-#include "ops/localdb/stoprequest.h"
+#include "localdb/childprocess.h"
+#include "localdb/stoprequest.h"
 #include "resources/u_restorestrings.h"
 
 #include <QCoreApplication>

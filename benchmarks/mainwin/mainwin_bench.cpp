@@ -17,8 +17,9 @@
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/standardinput.h"
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "servicewindows/servicewindows.h"
+#include "localdb/tiblocaldbsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +82,7 @@ int main(int argc, char* argv[]) {
 
     TFMain window;
     bool progressWindow = false;
-    QObject::connect(window.UIBRestore, &TIBLocalDBSupport::progressWindowOpened,
+    QObject::connect(window.serviceWindows(), &ServiceWindows::progressWindowOpened,
                      [&progressWindow](ServiceProgressWindow*) { progressWindow = true; });
     window.edNomBase->setEditText(arguments[2]);
     window.show(); // checks the database of the field

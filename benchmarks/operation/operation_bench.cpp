@@ -21,7 +21,7 @@
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/standardinput.h"
-#include "ops/localdb/serviceprogresswindow.h"
+#include "servicewindows/serviceprogresswindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

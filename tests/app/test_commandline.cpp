@@ -2,7 +2,7 @@
 // display, backs up a database of this computer (the engine's services) and one of the loopback
 // server (gbak), fails cleanly, and refuses bad arguments.
 #include "ops/failurereason.h"
-#include "ops/localdb/backupheader.h"
+#include "localdb/backupheader.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 

@@ -1,8 +1,8 @@
 // The panel below the log: what its bar shows from an operation's lines and bytes.
 #include "app/operationpanel.h"
-#include "ops/localdb/restoretarget.h"
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/stoprequest.h"
+#include "localdb/restoretarget.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "localdb/stoprequest.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 

@@ -8,7 +8,7 @@
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
 #include "ops/failurereason.h"
-#include "ops/localdb/backupheader.h"
+#include "localdb/backupheader.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"

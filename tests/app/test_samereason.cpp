@@ -1,10 +1,10 @@
 // The same fault gives the same French reason in the window and on the command line, and the
 // journal keeps that reason: the window's "Sauvegarde" button and the unattended backup are
 // driven side by side against the real engine, the loopback server and the real gbak.
-#include "app/operationoutcome.h"
-#include "app/unattendedbackup.h"
+#include "app/unattendedoperation.h"
 #include "driver/ibdatabase.h"
 #include "ops/failurereason.h"
+#include "ops/outcomeline.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
@@ -143,11 +143,14 @@ private slots:
         request.database = database;
         request.backupFile = backup;
         QStringList printed;
-        const int status = runUnattendedBackup(
+        const int status = runUnattendedOperation(
             request, [&printed](const QString& line) { printed << line; }, nullptr);
         QCOMPARE(status, int(commandline::Failure));
-        QVERIFY(!printed.isEmpty());
-        QCOMPARE(printed.last(), outcomeline::failure(windowReason));
+        // The outcome line, then the dated last line that a log file of unattended runs ends with.
+        QVERIFY(printed.size() >= 3);
+        QCOMPARE(printed.at(printed.size() - 2), outcomeline::failure(windowReason));
+        QVERIFY2(printed.last().endsWith(QStringLiteral(" Sauvegarde : échec : ") + windowReason),
+                 qPrintable(printed.last()));
         QCOMPARE(lastJournalOutcome(), windowJournal);
     }
 
@@ -179,11 +182,11 @@ private slots:
         request.database = database;
         request.backupFile = path("autre.fbk");
         QStringList printed;
-        QCOMPARE(runUnattendedBackup(
+        QCOMPARE(runUnattendedOperation(
                      request, [&printed](const QString& line) { printed << line; }, nullptr),
                  int(commandline::Success));
         QCOMPARE(printed.join(QLatin1Char('\n')).count(said), 1);
-        QVERIFY2(printed.last().startsWith(said), qPrintable(printed.join(QLatin1Char('\n'))));
+        QVERIFY2(printed.at(printed.size() - 2).startsWith(said), qPrintable(printed.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -8,7 +8,7 @@
 #include "dialogs/readablecolour.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
-#include "ops/localdb/localdbtexts.h"
+#include "localdb/localdbtexts.h"
 #include "platform/registry.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"

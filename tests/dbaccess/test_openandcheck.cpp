@@ -5,7 +5,7 @@
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "localdb/tiblocaldbsupport.h"
 #include "platform/fileattributes.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"

@@ -1,6 +1,6 @@
 #include "dialogs/loadnamedimage.h"
 #include "driver/iberror.h"
-#include "ops/localdb/childrestore.h"
+#include "localdb/childrestore.h"
 #include "tests/support/fbfixtures.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "localdb/tiblocaldbsupport.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

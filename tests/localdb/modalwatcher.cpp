@@ -1,7 +1,7 @@
 #include "tests/localdb/modalwatcher.h"
 
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "servicewindows/servicewindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,8 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-ModalWatcher::ModalWatcher(TIBLocalDBSupport& support) {
-    connect(&support, &TIBLocalDBSupport::progressWindowOpened, this, [this](ServiceProgressWindow* window) {
+ModalWatcher::ModalWatcher(ServiceWindows& windows) {
+    connect(&windows, &ServiceWindows::progressWindowOpened, this, [this](ServiceProgressWindow* window) {
         progress.append(Progress{window->title(), {}, -1, window->findChild<QProgressBar*>() != nullptr, 0});
         const qsizetype index = progress.size() - 1;
         connect(window, &ServiceProgressWindow::statusShown, this,

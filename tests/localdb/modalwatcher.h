@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
-class TIBLocalDBSupport;
+class ServiceWindows;
 class ServiceProgressWindow;
 
 // Answers the modal windows the component opens, as a person would, and keeps
@@ -29,7 +29,7 @@ public:
         int ticksWhileOpen = 0; // the GUI thread's timer ticks while the window was up
     };
 
-    explicit ModalWatcher(TIBLocalDBSupport& support);
+    explicit ModalWatcher(ServiceWindows& windows);
 
     void answer(DialogResult result) { m_messages.answer(result); }
 

@@ -3,9 +3,10 @@
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
-#include "ops/localdb/restoretarget.h"
-#include "ops/localdb/serviceprogresswindow.h"
-#include "ops/localdb/tiblocaldbsupport.h"
+#include "localdb/restoretarget.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "localdb/tiblocaldbsupport.h"
+#include "servicewindows/servicewindows.h"
 #include "platform/systemfolders.h"
 #include "settings/admincredentials.h"
 #include "tests/localdb/modalwatcher.h"
@@ -36,6 +37,8 @@ const QString unattached = QStringLiteral("Cannot connect using an unattached da
 struct MainConnection {
     TIBDatabase database;
     TIBTransaction transaction;
+    // What the user sees of the component: its windows.
+    ServiceWindows windows;
     TIBLocalDBSupport support;
     QString typed;
 
@@ -44,6 +47,7 @@ struct MainConnection {
         transaction.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
                              << QStringLiteral("nowait");
         database.setDefaultTransaction(&transaction);
+        support.setFrontEnd(&windows);
         support.setDatabase(&database);
         support.setDatabaseName(QStringLiteral("Lignorama.fdb"));
         support.setEmptyDBArchive(archive);
@@ -178,7 +182,7 @@ void TestLocalDb::attachRulesUseTheNameAsTypedAndFillMissingCredentials() {
     const QString typed = m_dir.filePath(QStringLiteral("Généalogie/Famille Dupont/famille é.fdb "));
     MainConnection main(typed, m_backup);
     main.database.Params() << QStringLiteral("password=autre") << QStringLiteral("sql_role_name=LECTEUR");
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.database.Open();
 
     QVERIFY(main.database.Connected());
@@ -282,7 +286,7 @@ void TestLocalDb::missingDatabaseIsCreatedFromTheArchive() {
     QTemporaryDir dir;
     const QString typed = dir.filePath(QStringLiteral("nouvelle.fdb"));
     MainConnection main(typed, sqlScript ? m_sqlArchive : m_backup);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.database.Open();
     QVERIFY(main.database.Connected());
 
@@ -320,7 +324,7 @@ void TestLocalDb::brokenArchiveDropsTheNewDatabase() {
                   "create table T_VERSION_BASE (VER_VERSION integer);\ncreate tabel X (I integer);\n");
     const QString typed = dir.filePath(QStringLiteral("nouvelle.fdb"));
     MainConnection main(typed, archive);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     try {
         main.database.Open();
         QFAIL("a database was made from a broken archive");
@@ -337,7 +341,7 @@ void TestLocalDb::brokenArchiveDropsTheNewDatabase() {
 
 void TestLocalDb::saveNeedsAnAttachedConnection() {
     MainConnection main(m_dir.filePath(QStringLiteral("source.fdb")));
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     const QString backup = m_dir.filePath(QStringLiteral("jamais.fbk"));
     try {
         main.support.SaveDatabase(backup);
@@ -380,7 +384,7 @@ void TestLocalDb::saveStreamsLinesIntoItsWindow() {
     QWidget owner;
     MainConnection main(prefixFor(way) + path);
     main.support.setParent(&owner);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.database.Open();
     main.support.SaveDatabase(backup);
 
@@ -403,7 +407,7 @@ void TestLocalDb::saveStreamsLinesIntoItsWindow() {
 void TestLocalDb::saveServiceErrorIsShownNotRaised() {
     const QString path = m_dir.filePath(QStringLiteral("source.fdb"));
     MainConnection main(path);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.database.Open();
     const QString backup = m_dir.filePath(QStringLiteral("dossier absent/sauvegarde.fbk"));
     main.support.SaveDatabase(backup); // no exception
@@ -433,7 +437,7 @@ void TestLocalDb::failedSaveKeepsThePreviousBackup() {
     writeFile(backup, "la sauvegarde précédente");
 
     MainConnection main(path);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.database.Open();
     main.support.SaveDatabase(backup);
 
@@ -454,7 +458,7 @@ void TestLocalDb::restoreAnsweredCancelDoesNothing() {
     main.database.Open();
     QSignalSpy disconnects(&main.database, &TIBDatabase::beforeDisconnect);
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     watcher.answer(DialogResult::Cancel);
     main.support.RestoreDatabase(m_backup);
 
@@ -473,7 +477,7 @@ void TestLocalDb::restoreAnsweredCancelDoesNothing() {
 
 void TestLocalDb::restoreNeedsAnAttachedConnectionAfterTheConfirmation() {
     MainConnection main(m_dir.filePath(QStringLiteral("source.fdb")));
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     watcher.answer(DialogResult::OK);
     try {
         main.support.RestoreDatabase(m_backup);
@@ -501,7 +505,7 @@ void TestLocalDb::restoreReplacesTheDatabase() {
            QStringLiteral("insert into INDIVIDU (CLE_FICHE, NOM) values (50, 'Ajouté après la sauvegarde')"));
 
     MainConnection main(name);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     watcher.answer(DialogResult::OK);
     main.database.Open();
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
@@ -549,7 +553,7 @@ void TestLocalDb::restoreOfABadBackupKeepsTheDatabase() {
         copyTruncated(m_backup, bad, kind.toDouble());
 
     MainConnection main(name);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     watcher.answer(DialogResult::OK);
     main.database.Open();
     try {
@@ -586,7 +590,7 @@ void TestLocalDb::restoreWithoutBackupAsksForOne() {
     const QString path = dir.filePath(QStringLiteral("base.fdb"));
     QCOMPARE(fixtures::createLignoramaDatabase(path), QString());
     MainConnection main(path);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     watcher.answer(DialogResult::OK);
     main.database.Open();
     QSignalSpy connects(&main.database, &TIBDatabase::afterConnect);
@@ -619,7 +623,7 @@ void TestLocalDb::restoreIntoTheNamedTarget() {
     // The main window's restore: the connection is closed and names the target.
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.support.RestoreDatabaseInto(m_backup);
 
     // The caller asked its own question: none here, and nothing said that is not so.
@@ -647,7 +651,7 @@ void TestLocalDb::restoreIntoTheNamedTargetNeverReplacesIt() {
 
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(target);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.support.RestoreDatabaseInto(m_backup);
 
     QCOMPARE(watcher.boxes().size(), 1);
@@ -673,7 +677,7 @@ void TestLocalDb::restoreRefusesADatabaseInUse() {
 
     MainConnection main(QStringLiteral("le champ n'est pas lu"));
     main.database.setDatabaseName(path);
-    ModalWatcher watcher(main.support);
+    ModalWatcher watcher(main.windows);
     main.support.RestoreDatabaseInto(m_backup);
 
     QCOMPARE(watcher.progress.size(), 0);

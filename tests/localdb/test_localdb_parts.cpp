@@ -1,7 +1,7 @@
-#include "ops/localdb/backupheader.h"
-#include "ops/localdb/emptydbarchive.h"
-#include "ops/localdb/inprocessengine.h"
-#include "ops/localdb/restoretarget.h"
+#include "localdb/backupheader.h"
+#include "localdb/emptydbarchive.h"
+#include "localdb/inprocessengine.h"
+#include "localdb/restoretarget.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 

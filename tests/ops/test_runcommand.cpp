@@ -1,7 +1,7 @@
 #include "ops/runcommand.h"
 
 #include "ops/failurereason.h"
-#include "ops/localdb/stoprequest.h"
+#include "localdb/stoprequest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,0 +1,82 @@
+#include "app/unattendedoperation.h"
+
+#include "app/commandlinelog.h"
+#include "ops/backupjob.h"
+#include "ops/operationrun.h"
+#include "ops/restorejob.h"
+#include "platform/pathstyle.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The command line as the front end of a job.
+class CommandLineReport : public OperationReport {
+public:
+    CommandLineReport(const std::function<void(const QString&)>& print, StopRequest* stop, bool detail,
+                      bool setAside)
+        : m_print(print), m_stop(stop), m_detail(detail), m_setAside(setAside) {}
+
+    void line(const QString& text) override { m_print(text); }
+    LogSink toolLog() override {
+        if (m_detail)
+            return LogSink(m_print);
+        return LogSink([](const QString&) {});
+    }
+    void error(const QString& text) override { m_print(text); }
+    // The command is the user's confirmation; nobody can agree to lose a file, though.
+    Answer ask(const Question& question) override {
+        switch (question.kind) {
+        case Question::Kind::Backup:
+            return question.warning.isEmpty() ? Answer::Yes : Answer::NobodyToAsk;
+        case Question::Kind::Restore:
+            return Answer::Yes;
+        case Question::Kind::RestoreSettingAside:
+            if (m_setAside)
+                return Answer::Yes;
+            m_print(QStringLiteral("Pour restaurer quand même, en gardant la base existante sous un autre nom, "
+                                   "ajoutez --mettre-de-cote."));
+            return Answer::NobodyToAsk;
+        }
+        return Answer::NobodyToAsk;
+    }
+    StopRequest* stopRequest() override { return m_stop; }
+
+private:
+    const std::function<void(const QString&)>& m_print;
+    StopRequest* m_stop;
+    bool m_detail;
+    bool m_setAside;
+};
+
+} // namespace
+
+int runUnattendedOperation(const commandline::Request& request, const std::function<void(const QString&)>& print,
+                           StopRequest* stop) {
+    const bool backup = request.kind == commandline::Request::Backup;
+    const QString operation = backup ? QStringLiteral("Sauvegarde") : QStringLiteral("Restauration");
+    print(datedLine(QDateTime::currentDateTime(),
+                    backup ? QStringLiteral("Sauvegarde de %1 dans %2").arg(request.database, request.backupFile)
+                           : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
+    CommandLineReport report(print, stop, request.detail, request.setAside);
+    OperationResult result;
+    if (backup) {
+        BackupJob job;
+        job.database = request.database;
+        job.backupFile = request.backupFile;
+        job.verify = request.verify;
+        job.keep = request.keep;
+        result = job.run(report);
+    } else {
+        RestoreJob job;
+        job.database = request.database;
+        job.backupFile = request.backupFile;
+        job.throughLocalServices = platform::isLocalDatabasePath(request.database, platform::nativePathStyle());
+        result = job.run(report);
+    }
+    // A refusal ends before the job's own last line: said here.
+    if (!result.begun && !result.outcomeLine.isEmpty())
+        print(result.outcomeLine);
+    print(datedLine(QDateTime::currentDateTime(), operation + QStringLiteral(" : ") + outcomeSummary(result)));
+    return result.succeeded() ? commandline::Success : commandline::Failure;
+}

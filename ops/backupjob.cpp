@@ -1,0 +1,162 @@
+#include "ops/backupjob.h"
+
+#include "driver/ibdatabase.h"
+#include "driver/iberror.h"
+#include "driver/ibtransaction.h"
+#include "localdb/backupheader.h"
+#include "localdb/backupsource.h"
+#include "localdb/tiblocaldbsupport.h"
+#include "ops/backupnames.h"
+#include "ops/backupreplacement.h"
+#include "ops/backupverificationstep.h"
+#include "ops/backupwriterlock.h"
+#include "ops/datedcopies.h"
+#include "ops/gbakpath.h"
+#include "ops/jobservices.h"
+#include "ops/operationchecks.h"
+#include "ops/operationrun.h"
+#include "ops/outcomeline.h"
+#include "platform/pathstyle.h"
+#include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
+#include "text/trimmedtext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+QString absoluteFile(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// The folder a backup goes into: its folder part, or the current folder for a bare file name.
+QString backupFolderFor(const QString& backup) {
+    const QString folder = platform::folderWithoutTrailingSeparator(backup, platform::nativePathStyle());
+    return folder.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : folder;
+}
+
+// The backup of a database of this computer, through the services of the in-process engine,
+// which write it beside the previous backup and replace that one only once the new one is
+// complete and passes `check`.
+bool backupThroughService(OperationRun& run, const QString& database, const QString& backupFile,
+                          const BackupCheck& check) {
+    TIBDatabase connection;
+    TIBTransaction transaction;
+    connection.setDefaultTransaction(&transaction);
+    connection.setDatabaseName(database);
+    connection.Params() << administratorParams();
+    TIBLocalDBSupport support;
+    // The user knows the backup by its own name, not by the temporary one the service writes.
+    const QString folder = QFileInfo(backupFile).absolutePath() + QLatin1Char('/');
+    const QString temporary =
+        QRegularExpression::escape(
+            QDir::toNativeSeparators(folder + QLatin1Char('.') + QFileInfo(backupFile).fileName())) +
+        QStringLiteral("\\.en-cours-[0-9a-z]+");
+    const JobServices shown(run, support, temporary, backupFile);
+    support.setStopRequest(run.stop());
+    support.OnGetDatabaseName = [database](QString& path) { path = database; };
+    support.setDatabase(&connection);
+    support.BeforeReplaceBackup = check;
+    QString thrown;
+    try {
+        connection.Open();
+        support.SaveDatabase(backupFile);
+        connection.Close();
+        return support.lastServiceSucceeded();
+    } catch (const EIBError& failure) {
+        thrown = failurereason::shownText(failure.Message(), failurereason::Operation::Backup);
+    } catch (const std::exception& failure) {
+        thrown = QString::fromLocal8Bit(failure.what());
+    }
+    run.error(thrown);
+    return false;
+}
+
+} // namespace
+
+OperationResult BackupJob::run(OperationReport& report) const {
+    using namespace u_restorestrings;
+    const QString name = backupnames::absoluteName(TrimmedText(database));
+    const QString backup = backupnames::absoluteName(TrimmedText(backupFile));
+    // The engine resolves a relative name against its own working folder: the tools get the
+    // full path, which also lets the previous backup be kept until the new one is complete.
+    const QString written = absoluteFile(backup);
+    OperationRun run(report, failurereason::Operation::Backup, name, backup, written);
+    if (const QString refusal = operationchecks::backupRefusal(name, backup); !refusal.isEmpty())
+        return run.refuse(refusal);
+    const QString warning = operationchecks::replacedBackupWarning(backup, name);
+    switch (report.ask({OperationReport::Question::Kind::Backup,
+                        FormatArgs(rb_confirm_you_asked_database_saving, {database, backupFile}), warning})) {
+    case OperationReport::Answer::Yes:
+        break;
+    case OperationReport::Answer::No:
+        return run.declined();
+    case OperationReport::Answer::NobodyToAsk:
+        return run.refuse(warning + QStringLiteral("\nSans fenêtre, ce fichier n'est pas remplacé : choisissez un "
+                                                   "autre fichier de sauvegarde."));
+    }
+
+    run.begin();
+    StopRequest* const stop = run.stop();
+    datedcopies::DatedCopies dated(written, keep);
+    // Held until the dated copies are done with.
+    std::optional<BackupWriterLock> writer;
+    BackupVerification verification(
+        verify, name, [&run](const QString& line) { run.line(line); }, stop, &report);
+    report.expectTables(verification.tableCount());
+    const auto failed = [&](const QString& errorLine) {
+        run.line(run.stopped() ? QString::fromUtf8(outcomeline::StoppedByUser) : errorLine);
+        return false;
+    };
+    const auto write = [&] {
+        if (const QString problem = backupnames::makeFolderFor(written); !problem.isEmpty()) {
+            run.error(problem);
+            return false;
+        }
+        // Never two writers on one backup: another run's temporary file is not a leftover.
+        if (writer.emplace(written); !writer->refusal().isEmpty()) {
+            run.error(writer->refusal());
+            return false;
+        }
+        if (!BackupReplacement(written).possible()) {
+            run.error(failurereason::backupPlaceRefusal(written, backupFolderFor(backup)));
+            return false;
+        }
+        report.followWrittenBackup(written, name);
+        const BackupCheck check = dated.after(verification.check());
+        bool made = false;
+        if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
+            // A database that cannot be read (missing, no database, held by Lignorama) is said
+            // once, in French, before the engine's words.
+            if (const QString problem = backupsource::problem(name, administratorParams()); !problem.isEmpty()) {
+                run.error(problem);
+                return false;
+            }
+            made = backupThroughService(run, name, written, check);
+        } else {
+            run.noteGbakUsed();
+            made = BackupWithGbak(name, backup, run.toolLog(), stop, check);
+        }
+        if (!made) {
+            failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+            verification.logProblem();
+            run.noteVerificationProblem(verification.problem());
+            return false;
+        }
+        // A tool that ends without error may still have written no usable backup.
+        if (!backupheader::isGbakBackupFile(written))
+            return failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        run.line(QString::fromUtf8(backuplog::SaveEnded));
+        verification.logSuccess();
+        run.noteVerified(verification.verified());
+        return true;
+    };
+    const bool succeeded = write();
+    run.lines(dated.finish(succeeded));
+    return run.finish(succeeded);
+}

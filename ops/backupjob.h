@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ops/operationreport.h"
+
+#include <QString>
+
+// One backup of a database into a backup file, the whole sequence, whoever asks for it (the
+// window's "Sauvegarde", the command line, a scheduled run): the refusals, the question, the
+// folder, the one writer, the replacement check, the dated copies, the way (the services of the
+// in-process engine for a file of this computer, gbak otherwise), the header check, the
+// verification, the last lines and the journal. The previous backup is replaced only by a new
+// one that is complete (and verified, when asked); a stop or a failure leaves it as it was.
+struct BackupJob {
+    // As the user typed them: the question quotes them; the work uses them trimmed, a relative
+    // name made full.
+    QString database;
+    QString backupFile;
+    bool verify = false;
+    // Dated copies of the previous backups kept besides it; 0: none.
+    int keep = 0;
+
+    OperationResult run(OperationReport& report) const;
+};

@@ -1,0 +1,52 @@
+#include "ops/backupverificationstep.h"
+
+#include "localdb/stoprequest.h"
+#include "ops/operationreport.h"
+#include "settings/admincredentials.h"
+
+BackupVerification::BackupVerification(bool wanted, const QString& database, Log log, const StopRequest* stop,
+                                       OperationReport* progress)
+    : m_log(std::move(log)), m_progress(progress), m_stop(stop), m_wanted(wanted) {
+    if (m_wanted)
+        m_countProblem = backupverification::countRows(database, AdminUserName(), AdminPassword(), m_counts);
+}
+
+bool BackupVerification::stopped() const {
+    return m_stop && m_stop->raised();
+}
+
+BackupCheck BackupVerification::check() {
+    if (!m_wanted || !m_countProblem.isEmpty())
+        return {};
+    return [this](const QString& newBackupFile) {
+        m_log(QStringLiteral("Vérification de la sauvegarde..."));
+        Log restoreLine;
+        if (m_progress) {
+            m_progress->verificationBegins(tableCount());
+            restoreLine = [progress = m_progress](const QString& line) { progress->progressLine(line); };
+        }
+        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop, restoreLine);
+        m_done = m_problem.isEmpty();
+        return m_problem;
+    };
+}
+
+void BackupVerification::logSuccess() {
+    // Unchecked: the log stays as the backup itself writes it.
+    if (!m_wanted)
+        return;
+    if (m_done)
+        m_log(QStringLiteral("Sauvegarde vérifiée."));
+    else
+        m_log(QStringLiteral("Sauvegarde non vérifiée : impossible de compter les lignes de la "
+                             "base (%1).")
+                  .arg(m_countProblem.trimmed()));
+}
+
+void BackupVerification::logProblem() {
+    // Its own line: the problem may end with the last line the test restore received.
+    if (!m_problem.isEmpty() && !stopped()) {
+        m_log(m_problem);
+        m_log(QStringLiteral("La sauvegarde précédente est conservée."));
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ops/backupverification.h"
+#include "ops/gbakpath.h"
+
+#include <QString>
+
+#include <functional>
+
+class OperationReport;
+class StopRequest;
+
+// The verification of one backup, when it is asked for ("Vérifier la sauvegarde" in the
+// window, --verifier on the command line): the rows of the database are counted before the
+// backup, the new backup is restored as a test before it replaces the previous one, and the log
+// says how it went.
+class BackupVerification {
+public:
+    using Log = std::function<void(const QString& line)>;
+
+    // Its lines go to log; its phase and its test restore's lines to the report's progress.
+    BackupVerification(bool wanted, const QString& database, Log log, const StopRequest* stop,
+                       OperationReport* progress = nullptr);
+
+    // The user tables of the database, as counted for the verification; 0 when not counted.
+    int tableCount() const { return m_wanted && m_countProblem.isEmpty() ? int(m_counts.size()) : 0; }
+
+    // What decides whether the new backup may replace the previous one; none when not verifying.
+    BackupCheck check();
+
+    // At the end of a backup that succeeded: "Sauvegarde vérifiée." (or why it was not verified).
+    void logSuccess();
+    // At the end of a backup that failed: why the new backup cannot be restored, if that was it.
+    void logProblem();
+    // The new backup was restored as a test and found good.
+    bool verified() const { return m_done; }
+    // Why the test restore found the new backup bad; empty when it did not.
+    QString problem() const { return m_problem; }
+
+private:
+    bool stopped() const;
+
+    Log m_log;
+    // The verification is a phase of its own, with its own measure.
+    OperationReport* m_progress;
+    const StopRequest* m_stop;
+    bool m_wanted;
+    bool m_done = false;
+    QString m_countProblem;
+    QString m_problem;
+    backupverification::RowCounts m_counts;
+};
