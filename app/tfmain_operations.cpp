@@ -10,9 +10,7 @@
 #include "dbaccess/openandcheck.h"
 #include "dialogs/buttoncaption.h"
 #include "dialogs/comboaddunique.h"
-#include "dialogs/formatargs.h"
 #include "dialogs/messagedialog.h"
-#include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "ops/backupnames.h"
@@ -37,6 +35,8 @@
 #include "settings/admincredentials.h"
 #include "settings/adminsettingsdialog.h"
 #include "settings/onforminfoini.h"
+#include "text/formatargs.h"
+#include "text/trimmedtext.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -4,7 +4,6 @@
 #include "app/operationoutcome.h"
 #include "app/operationpanel.h"
 #include "app/operationsummary.h"
-#include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibtransaction.h"
@@ -23,6 +22,7 @@
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
+#include "text/formatargs.h"
 
 #include <QDir>
 #include <QElapsedTimer>

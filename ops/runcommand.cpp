@@ -2,10 +2,10 @@
 
 #include "ops/failurereason.h"
 
-#include "dialogs/formatargs.h"
 #include "ops/childprocess.h"
 #include "ops/localdb/stoprequest.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "ops/localdb/interruptedrestore.h"
 
-#include "dialogs/formatargs.h"
 #include "ops/localdb/asiderestore.h"
 #include "ops/localdb/restoremarks.h"
 #include "ops/localdb/restoretarget.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QFileInfo>
 

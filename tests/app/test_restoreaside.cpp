@@ -5,7 +5,6 @@
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
 #include "dialogs/buttontable.h"
-#include "dialogs/formatargs.h"
 #include "ops/localdb/asiderestore.h"
 #include "ops/localdb/restoretarget.h"
 #include "ops/localdb/serviceprogresswindow.h"
@@ -14,6 +13,7 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "text/formatargs.h"
 
 #include <QApplication>
 #include <QComboBox>
