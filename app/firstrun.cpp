@@ -1,7 +1,7 @@
 #include "app/firstrun.h"
 
-#include "dialogs/trimmedtext.h"
 #include "platform/registry.h"
+#include "text/trimmedtext.h"
 
 #include <QComboBox>
 

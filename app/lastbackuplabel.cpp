@@ -1,10 +1,10 @@
 #include "app/lastbackuplabel.h"
 
 #include "dialogs/readablecolour.h"
-#include "dialogs/trimmedtext.h"
 #include "ops/backupfilekind.h"
 #include "platform/pathstyle.h"
 #include "settings/backupwarning.h"
+#include "text/trimmedtext.h"
 
 #include <QFileInfo>
 

@@ -15,10 +15,8 @@
 #include "app/startuptrace.h"
 #include "app/versionsupport.h"
 #include "dbaccess/openandcheck.h"
-#include "dialogs/formatargs.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
-#include "dialogs/trimmedtext.h"
 #include "driver/ibdatabase.h"
 #include "driver/ibtransaction.h"
 #include "ops/backupnames.h"
@@ -30,6 +28,8 @@
 #include "servicewindows/servicewindows.h"
 #include "settings/admincredentials.h"
 #include "settings/onforminfoini.h"
+#include "text/formatargs.h"
+#include "text/trimmedtext.h"
 
 #include "app/operationpanel.h"
 #include <QAccessible>

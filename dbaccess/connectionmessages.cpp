@@ -1,7 +1,7 @@
 #include "dbaccess/connectionmessages.h"
 
 #include "dbaccess/u_common_resources.h"
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 
 using namespace u_common_resources;
 

@@ -2,7 +2,7 @@
 
 #include "dbaccess/fblogindlg.h"
 #include "dialogs/normalpointer.h"
-#include "dialogs/trimmedtext.h"
+#include "text/trimmedtext.h"
 
 #include <QApplication>
 #include <QLabel>

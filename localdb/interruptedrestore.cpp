@@ -1,6 +1,6 @@
 #include "localdb/interruptedrestore.h"
 
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 #include "localdb/asiderestore.h"
 #include "localdb/restoremarks.h"
 #include "localdb/restoretarget.h"

@@ -1,6 +1,5 @@
 #include "localdb/restoretarget.h"
 
-#include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "driver/iberror.h"
 #include "driver/ibsql.h"
@@ -8,6 +7,7 @@
 #include "platform/filesystempath.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ops/backupnames.h"
 
-#include "dialogs/formatargs.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QDir>
 #include <QFileInfo>

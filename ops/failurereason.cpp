@@ -1,7 +1,7 @@
 #include "ops/failurereason.h"
 
-#include "dialogs/formatargs.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ops/operationchecks.h"
 
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 #include "localdb/backupheader.h"
 #include "ops/samefile.h"
 #include "resources/u_restorestrings.h"

@@ -2,7 +2,7 @@
 
 #include "ops/failurereason.h"
 
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 #include "localdb/childprocess.h"
 #include "localdb/stoprequest.h"
 #include "resources/u_restorestrings.h"

@@ -4,7 +4,6 @@
 #include "app/screencursor.h"
 #include "app/tfmain.h"
 #include "dbaccess/openandcheck.h"
-#include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
 #include "ops/failurereason.h"
@@ -16,6 +15,7 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "text/formatargs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "app/operationpanel.h"
 #include "app/tfmain.h"
 #include "dialogs/buttontable.h"
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 #include "localdb/asiderestore.h"
 #include "localdb/restoretarget.h"
 #include "servicewindows/serviceprogresswindow.h"

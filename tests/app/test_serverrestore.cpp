@@ -2,7 +2,6 @@
 // this computer goes to the server's restore service, which never replaces a database.
 #include "app/filenameedit.h"
 #include "app/tfmain.h"
-#include "dialogs/formatargs.h"
 #include "driver/ibdatabase.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
@@ -11,6 +10,7 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "text/formatargs.h"
 
 #include <QApplication>
 #include <QComboBox>

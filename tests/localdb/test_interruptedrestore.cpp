@@ -1,6 +1,6 @@
 // What a restore killed half-way leaves beside a database, as the window finds it the next time
 // it shows that database: every state a kill can leave, one row each.
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 #include "localdb/interruptedrestore.h"
 #include "localdb/restoremarks.h"
 #include "resources/u_restorestrings.h"

@@ -1,8 +1,8 @@
-#include "dialogs/trimmedtext.h"
 #include "ops/backupreplacement.h"
 #include "ops/gbakcommand.h"
 #include "ops/newdatabaseguard.h"
 #include "tests/support/testfiles.h"
+#include "text/trimmedtext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 
 QString FormatArgs(const QString& templateText, const QStringList& values) {
     static const QString placeholder = QStringLiteral("@ARG");

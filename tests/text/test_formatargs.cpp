@@ -1,4 +1,4 @@
-#include "dialogs/formatargs.h"
+#include "text/formatargs.h"
 
 #include <QTest>
 

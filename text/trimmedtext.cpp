@@ -1,4 +1,4 @@
-#include "dialogs/trimmedtext.h"
+#include "text/trimmedtext.h"
 
 QString TrimmedText(const QString& text) {
     qsizetype begin = 0;
