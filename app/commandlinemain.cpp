@@ -61,6 +61,11 @@ int runBackup(const commandline::Request& request) {
     return commandline::Failure;
 }
 
+int runRestore(const commandline::Request&) {
+    printLine(QStringLiteral("La restauration n'est pas encore disponible."));
+    return commandline::Failure;
+}
+
 } // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
@@ -78,6 +83,8 @@ int RunCommandLine(int argc, char* argv[]) {
     case commandline::Request::Window:
         write(stderr, request.problem);
         return commandline::BadArguments;
+    case commandline::Request::Restore:
+        return runRestore(request);
     case commandline::Request::Backup:
         break;
     }
