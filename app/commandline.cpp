@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "dialogs/trimmedtext.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
 
@@ -7,9 +8,35 @@ namespace commandline {
 
 namespace {
 
-const QString backupOption = QStringLiteral("--sauvegarde");
+const QString backupCommand = QStringLiteral("--sauvegarde");
+const QString restoreCommand = QStringLiteral("--restauration");
 const QString verifyOption = QStringLiteral("--verifier");
 const QString keepOption = QStringLiteral("--garder");
+const QString setAsideOption = QStringLiteral("--mettre-de-cote");
+const QString detailOption = QStringLiteral("--detail");
+
+const QString mustBeginWith =
+    QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --help ou --version.");
+
+// The options that follow a command, each with the command it belongs to; empty: either.
+struct Option {
+    QString name;
+    QString onlyWith;
+};
+const Option operationOptions[] = {
+    {verifyOption, backupCommand},
+    {keepOption, backupCommand},
+    {setAsideOption, restoreCommand},
+    {detailOption, QString()},
+};
+
+const Option* operationOption(const QString& argument) {
+    for (const Option& option : operationOptions) {
+        if (argument == option.name)
+            return &option;
+    }
+    return nullptr;
+}
 
 Request ofKind(Request::Kind kind) {
     Request request;
@@ -24,33 +51,48 @@ Request refused(const QString& problem) {
     return request;
 }
 
-// "-sauvegarde" for "--sauvegarde": the option meant, when a single dash was typed.
+// The option without its accents: "--vérifier" is how a French hand writes "--verifier".
+QString withoutAccents(const QString& argument) {
+    QString plain;
+    for (const QChar c : argument.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain += c;
+    }
+    return plain;
+}
+
+// The option meant, when a single dash was typed ("-sauvegarde") or an accent ("--détail").
 Request unknownOption(const QString& argument) {
-    const QString meant = QLatin1Char('-') + argument;
-    for (const QString& known :
-         {backupOption, verifyOption, keepOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
-        if (meant == known)
+    const QString plain = withoutAccents(argument);
+    for (const QString& known : {backupCommand, restoreCommand, verifyOption, keepOption, setAsideOption,
+                                 detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
+        if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
     }
     return refused(QStringLiteral("Option inconnue : %1").arg(argument));
 }
 
-Request parseBackup(const QStringList& arguments) {
+Request parseOperation(const QStringList& arguments) {
+    const QString& command = arguments.first();
     Request request;
-    request.kind = Request::Backup;
+    request.kind = command == backupCommand ? Request::Backup : Request::Restore;
     QStringList names;
-    bool keepGiven = false;
+    QStringList given;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
+        if (const Option* option = operationOption(argument)) {
+            if (given.contains(argument))
+                return refused(QStringLiteral("L'option %1 est donnée deux fois.").arg(argument));
+            given << argument;
+            if (!option->onlyWith.isEmpty() && option->onlyWith != command) {
+                return refused(
+                    QStringLiteral("L'option %1 ne s'emploie qu'avec %2.").arg(argument, option->onlyWith));
+            }
+        }
         if (argument == verifyOption) {
-            if (request.verify)
-                return refused(QStringLiteral("L'option --verifier est donnée deux fois."));
             request.verify = true;
         } else if (argument == keepOption) {
-            if (keepGiven)
-                return refused(QStringLiteral("L'option --garder est donnée deux fois."));
-            keepGiven = true;
             bool number = false;
             const QString value = i + 1 < arguments.size() ? arguments.at(++i) : QString();
             request.keep = value.toInt(&number);
@@ -59,16 +101,23 @@ Request parseBackup(const QStringList& arguments) {
                                    .arg(datedcopies::MaximumKept)
                                    .arg(value));
             }
+        } else if (argument == setAsideOption) {
+            request.setAside = true;
+        } else if (argument == detailOption) {
+            request.detail = true;
         } else if (argument.startsWith(QLatin1Char('-'))) {
             // A file whose name begins with a dash is written ./-name.
             return unknownOption(argument);
         } else {
-            names << argument.trimmed();
+            names << TrimmedText(argument);
         }
     }
     if (names.size() != 2) {
-        return refused(QStringLiteral(
-            "--sauvegarde attend deux noms : la base de données, puis le fichier de sauvegarde."));
+        return refused(request.kind == Request::Backup
+                           ? QStringLiteral("--sauvegarde attend deux noms : la base de données, puis le "
+                                            "fichier de sauvegarde.")
+                           : QStringLiteral("--restauration attend deux noms : la base de données à créer, "
+                                            "puis le fichier de sauvegarde."));
     }
     if (names.at(0).isEmpty())
         return refused(QStringLiteral("Le nom de la base de données est vide."));
@@ -103,16 +152,12 @@ Request parse(const QStringList& arguments) {
         return alone ? ofKind(Request::Version)
                      : refused(QStringLiteral("--version ne prend pas d'autre argument."));
     }
-    if (first == QLatin1String("--restauration")) {
-        return refused(
-            QStringLiteral("La restauration n'est pas proposée en ligne de commande : elle remplace "
-                           "une base de données et se fait dans la fenêtre de Gardebase."));
-    }
-    if (first == backupOption)
-        return parseBackup(arguments);
-    if (first.startsWith(QLatin1Char('-')))
+    if (first == backupCommand || first == restoreCommand)
+        return parseOperation(arguments);
+    // A known option before the command ("--detail --sauvegarde ...") is no unknown option.
+    if (first.startsWith(QLatin1Char('-')) && !operationOption(first))
         return unknownOption(first);
-    return refused(QStringLiteral("La commande doit commencer par --sauvegarde, --help ou --version."));
+    return refused(mustBeginWith);
 }
 
 QString helpText() {
@@ -120,8 +165,10 @@ QString helpText() {
         "Utilisation :\n"
         "  Gardebase\n"
         "      ouvre la fenêtre de Gardebase.\n"
-        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]\n"
+        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
+        "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
+        "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
         "  Gardebase --help (ou -h)\n"
         "      affiche cette aide.\n"
         "  Gardebase --version\n"
@@ -130,16 +177,25 @@ QString helpText() {
         "BASE est un fichier de cet ordinateur (/home/marie/Famille.fdb) ou la base d'un serveur\n"
         "(serveur:/donnees/Famille.fdb). Le compte administrateur est celui des réglages de Gardebase.\n"
         "La sauvegarde précédente n'est remplacée que par une nouvelle sauvegarde complète.\n"
+        "La restauration refuse une base de données qui existe déjà, sauf avec --mettre-de-cote pour\n"
+        "un fichier de cet ordinateur ; la base d'un serveur qui existe n'est jamais remplacée.\n"
         "\n"
         "Options de la sauvegarde :\n"
-        "  --verifier   restaure la nouvelle sauvegarde à l'essai avant qu'elle remplace la précédente.\n"
-        "  --garder N   garde aussi les N sauvegardes précédentes, à côté de la nouvelle, sous un nom\n"
-        "               daté (Famille_AAAA-MM-JJ_HHMMSS.FBK) : avec 3, le dossier garde 4 fichiers ;\n"
-        "               N de 0 (aucune copie) à 99.\n"
+        "  --verifier        restaure la nouvelle sauvegarde à l'essai avant qu'elle remplace la\n"
+        "                    précédente.\n"
+        "  --garder N        garde aussi les N sauvegardes précédentes, à côté de la nouvelle, sous un\n"
+        "                    nom daté (Famille_AAAA-MM-JJ_HHMMSS.FBK) : avec 3, le dossier garde\n"
+        "                    4 fichiers ; N de 0 (aucune copie) à 99.\n"
         "\n"
-        "La restauration ne se fait que dans la fenêtre de Gardebase.\n"
+        "Option de la restauration :\n"
+        "  --mettre-de-cote  si BASE, un fichier de cet ordinateur, existe déjà, le garde sous un\n"
+        "                    autre nom (Famille_avant-restauration_AAAA-MM-JJ_HHMMSS.fdb) avant de\n"
+        "                    restaurer ; il reprend son nom si la restauration échoue ou est arrêtée.\n"
         "\n"
-        "Code de sortie : 0 sauvegarde réussie, 1 échec, 2 arguments incorrects.\n");
+        "Option des deux commandes :\n"
+        "  --detail          affiche aussi les lignes de gbak et du moteur Firebird (table par table).\n"
+        "\n"
+        "Code de sortie : 0 réussite, 1 échec, 2 arguments incorrects.\n");
 }
 
 } // namespace commandline

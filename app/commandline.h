@@ -5,7 +5,8 @@
 
 // What the program was asked on its command line. Without any argument beginning with "-" it
 // opens its window as always; otherwise it works without any window:
-//   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]
+//   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]
+//   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
 //   Gardebase --help | --version
 namespace commandline {
 
@@ -15,14 +16,20 @@ inline constexpr int Failure = 1;
 inline constexpr int BadArguments = 2;
 
 struct Request {
-    enum Kind { Window, Backup, Help, Version, BadArgumentsGiven };
+    enum Kind { Window, Backup, Restore, Help, Version, BadArgumentsGiven };
     Kind kind = Window;
     // Trimmed, as the window's fields are; a file named relative to the working folder by its
-    // full name.
+    // full name. For a restore, `database` is the database to create.
     QString database;
     QString backupFile;
-    bool verify = false;
-    int keep = 0;    // dated copies kept; 0: none
+    bool verify = false; // backup: the new backup is restored on trial before it replaces the old
+    int keep = 0;        // backup: dated copies kept; 0: none
+    // Restore: an existing database of this computer is moved aside rather than refused, as the
+    // window does once the user has said so.
+    bool setAside = false;
+    // gbak's and the engine's own lines are printed too; without it the output says only what
+    // the program does, short enough for a log file.
+    bool detail = false;
     QString problem; // French, for BadArgumentsGiven
 };
 

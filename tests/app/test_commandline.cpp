@@ -1,6 +1,9 @@
 // Gardebase run from the command line, end to end: the built program, started without any
 // display, backs up a database of this computer (the engine's services) and one of the loopback
-// server (gbak), fails cleanly, and refuses bad arguments.
+// server (gbak), fails cleanly, and refuses bad arguments; and how its arguments and dated log
+// lines are read and written.
+#include "app/commandline.h"
+#include "app/commandlinelog.h"
 #include "ops/failurereason.h"
 #include "localdb/backupheader.h"
 #include "tests/support/fbfixtures.h"
@@ -18,6 +21,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <ctime>
 
 #include <signal.h>
 
@@ -387,8 +391,6 @@ private slots:
     void badArguments_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("restore") << QStringList{"--restauration", "a.fbk", "/b.fdb"}
-                                 << "La restauration n'est pas proposée en ligne de commande";
         QTest::newRow("unknown option")
             << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--vite"} << "Option inconnue : --vite";
         QTest::newRow("unknown command") << QStringList{"--copie", "/a.fdb"} << "Option inconnue : --copie";
@@ -422,6 +424,32 @@ private slots:
         QTest::newRow("a dash alone") << QStringList{"-"} << "Option inconnue : -";
         QTest::newRow("single dash after a name")
             << QStringList{"/a.fdb", "-v"} << "La commande doit commencer par --sauvegarde";
+        QTest::newRow("accented option") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--vérifier"}
+                                         << "Option inconnue : --vérifier (vouliez-vous dire --verifier ?)";
+        QTest::newRow("option before the command")
+            << QStringList{"--detail", "--sauvegarde", "/a.fdb", "b.fbk"}
+            << "La commande doit commencer par --sauvegarde, --restauration, --help ou --version.";
+        // A restore has its own options, and two names in the same order as a backup.
+        QTest::newRow("restore, one name")
+            << QStringList{"--restauration", "/a.fdb"}
+            << "--restauration attend deux noms : la base de données à créer, puis le fichier de sauvegarde.";
+        QTest::newRow("restore, empty backup name")
+            << QStringList{"--restauration", "/a.fdb", "\t "} << "Le nom du fichier de sauvegarde est vide.";
+        QTest::newRow("restore, verify") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--verifier"}
+                                         << "L'option --verifier ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("restore, keep") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--garder", "2"}
+                                       << "L'option --garder ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("backup, set aside")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--mettre-de-cote"}
+            << "L'option --mettre-de-cote ne s'emploie qu'avec --restauration.";
+        QTest::newRow("restore, detail twice")
+            << QStringList{"--restauration", "/a.fdb", "b.fbk", "--detail", "--detail"}
+            << "L'option --detail est donnée deux fois.";
+        QTest::newRow("restore, accented option")
+            << QStringList{"--restauration", "/a.fdb", "b.fbk", "--mettre-de-côté"}
+            << "Option inconnue : --mettre-de-côté (vouliez-vous dire --mettre-de-cote ?)";
+        QTest::newRow("single dash restore")
+            << QStringList{"-restauration", "/a.fdb", "b.fbk"} << "(vouliez-vous dire --restauration ?)";
     }
     void badArguments() {
         QFETCH(QStringList, arguments);
@@ -441,14 +469,113 @@ private slots:
         QCOMPARE(help.out, shortHelp.out);
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
-        QVERIFY(help.out.contains("Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N]"));
-        QVERIFY(help.out.contains("Code de sortie : 0 sauvegarde réussie, 1 échec, 2 arguments incorrects."));
+        for (const char* line : {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n",
+                                 "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
+                                 "\n  --detail          affiche aussi les lignes de gbak",
+                                 "\nCode de sortie : 0 réussite, 1 échec, 2 arguments incorrects.\n"})
+            QVERIFY2(help.out.contains(QString::fromUtf8(line)), line);
         const Run version = gardebase({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY2(QRegularExpression("^Gardebase version \\d+\\.\\d+\\.\\d+\\.\\d+\n$")
                      .match(version.out)
                      .hasMatch(),
                  qPrintable(version.out));
+    }
+
+    // What each command and option asks. "@/" stands for the working folder, by which a name
+    // relative to it is made full.
+    void parse_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("backupFile");
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<bool>("setAside");
+        QTest::addColumn<bool>("detail");
+        const int backup = commandline::Request::Backup;
+        const int restore = commandline::Request::Restore;
+        QTest::newRow("backup, everything")
+            << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK", "--verifier", "--garder", "3",
+                           "--detail"}
+            << backup << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << true << 3 << false << true;
+        QTest::newRow("backup, short")
+            << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK"} << backup << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << false << 0 << false << false;
+        // The database first, as for a backup, then the file it is made from; relative names
+        // and blanks around them as the window's fields take them.
+        QTest::newRow("restore, relative names")
+            << QStringList{"--restauration", " Nouvelle.fdb\t", "sauvegardes/Famille.FBK "} << restore
+            << "@/Nouvelle.fdb"
+            << "@/sauvegardes/Famille.FBK" << false << 0 << false << false;
+        QTest::newRow("restore, setting aside, in detail")
+            << QStringList{"--restauration", "/d/Famille.fdb", "/s/Famille.FBK", "--mettre-de-cote",
+                           "--detail"}
+            << restore << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << false << 0 << true << true;
+        QTest::newRow("restore, options first")
+            << QStringList{"--restauration", "--detail", "--mettre-de-cote", "/d/Famille.fdb",
+                           "/s/Famille.FBK"}
+            << restore << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << false << 0 << true << true;
+        QTest::newRow("restore onto a server")
+            << QStringList{"--restauration", "serveur:/donnees/Famille.fdb", "Famille.FBK"} << restore
+            << "serveur:/donnees/Famille.fdb"
+            << "@/Famille.FBK" << false << 0 << false << false;
+    }
+    void parse() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, kind);
+        QFETCH(QString, database);
+        QFETCH(QString, backupFile);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        const commandline::Request request = commandline::parse(arguments);
+        const QString here = QDir::currentPath() + QLatin1Char('/');
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY2(request.problem.isEmpty(), qPrintable(request.problem));
+        QCOMPARE(int(request.kind), kind);
+        QCOMPARE(request.database, database.replace("@/", here));
+        QCOMPARE(request.backupFile, backupFile.replace("@/", here));
+        QTEST(request.verify, "verify");
+        QTEST(request.keep, "keep");
+        QTEST(request.setAside, "setAside");
+        QTEST(request.detail, "detail");
+    }
+
+    // The first and last lines of a run in a log file: local time to the second, whatever the
+    // time zone the moment was given in.
+    void datedLine_data() {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("expected");
+        const QString text = QStringLiteral("Sauvegarde de /d/Famille.fdb");
+        QTest::newRow("evening, milliseconds dropped")
+            << QDateTime(QDate(2026, 12, 17), QTime(21, 4, 5, 999)) << "2026-12-17 21:04:05 " + text;
+        QTest::newRow("midnight") << QDateTime(QDate(2027, 1, 2), QTime(0, 0))
+                                  << "2027-01-02 00:00:00 " + text;
+        // Paris is an hour ahead of UTC in winter, two in summer: there, the date changes too.
+        QTest::newRow("UTC, winter") << QDateTime(QDate(2026, 12, 17), QTime(20, 4, 5), Qt::UTC)
+                                     << "2026-12-17 21:04:05 " + text;
+        QTest::newRow("UTC, summer, the next day")
+            << QDateTime(QDate(2026, 6, 30), QTime(22, 30, 0), Qt::UTC) << "2026-07-01 00:30:00 " + text;
+    }
+    void datedLine() {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, expected);
+        // Read in this process's time zone, which the test fixes to Paris's rule (written out:
+        // the machine may have no time zone files).
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        const QString line = commandline::datedLine(when, "Sauvegarde de /d/Famille.fdb");
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QCOMPARE(line, expected);
     }
 
 private:
