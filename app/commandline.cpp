@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "dialogs/trimmedtext.h"
+#include "text/trimmedtext.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
 

@@ -63,11 +63,6 @@ int runOperation(const commandline::Request& request) {
     return commandline::Failure;
 }
 
-int runRestore(const commandline::Request&) {
-    printLine(QStringLiteral("La restauration n'est pas encore disponible."));
-    return commandline::Failure;
-}
-
 } // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
@@ -85,8 +80,6 @@ int RunCommandLine(int argc, char* argv[]) {
     case commandline::Request::Window:
         write(stderr, request.problem);
         return commandline::BadArguments;
-    case commandline::Request::Restore:
-        return runRestore(request);
     case commandline::Request::Backup:
     case commandline::Request::Restore:
         break;

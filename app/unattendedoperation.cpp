@@ -55,7 +55,7 @@ int runUnattendedOperation(const commandline::Request& request, const std::funct
                            StopRequest* stop) {
     const bool backup = request.kind == commandline::Request::Backup;
     const QString operation = backup ? QStringLiteral("Sauvegarde") : QStringLiteral("Restauration");
-    print(datedLine(QDateTime::currentDateTime(),
+    print(commandline::datedLine(QDateTime::currentDateTime(),
                     backup ? QStringLiteral("Sauvegarde de %1 dans %2").arg(request.database, request.backupFile)
                            : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
     CommandLineReport report(print, stop, request.detail, request.setAside);
@@ -77,6 +77,6 @@ int runUnattendedOperation(const commandline::Request& request, const std::funct
     // A refusal ends before the job's own last line: said here.
     if (!result.begun && !result.outcomeLine.isEmpty())
         print(result.outcomeLine);
-    print(datedLine(QDateTime::currentDateTime(), operation + QStringLiteral(" : ") + outcomeSummary(result)));
+    print(commandline::datedLine(QDateTime::currentDateTime(), operation + QStringLiteral(" : ") + outcomeSummary(result)));
     return result.succeeded() ? commandline::Success : commandline::Failure;
 }
