@@ -1,6 +1,6 @@
 #include "app/closewhenidle.h"
 
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/commandline.h"
 #include "app/terminationsignals.h"
 #include "app/unattendedoperation.h"
-#include "app/versionsupport.h"
+#include "platform/versionsupport.h"
 #include "driver/fbclient.h"
 #include "driver/iberror.h"
 #include "resources/u_restorestrings.h"

@@ -11,8 +11,8 @@
 // progress window deliberately stays up (the same as the first for gbak); then the way, and the
 // processor time this process used meanwhile (on Linux, all its threads: the in-process
 // engine's work included, a child's not), which the machine's load moves far less.
-#include "app/filenameedit.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"

@@ -1,6 +1,6 @@
 #include "tests/app/apptestsupport.h"
 
-#include "app/logmarks.h"
+#include "window/logmarks.h"
 
 #include <QComboBox>
 
@@ -8,7 +8,7 @@
 
 #include "driver/ibdatabase.h"
 
-#include "app/filenameedit.h"
+#include "window/filenameedit.h"
 
 #include "dbaccess/openandcheck.h"
 #include "driver/standardinput.h"

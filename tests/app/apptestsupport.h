@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 #include "tests/support/messagerecorder.h"
 
 #include <QList>

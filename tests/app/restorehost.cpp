@@ -1,7 +1,7 @@
 // Runs one restore through the main window, every question answered as a user who goes on
 // would, so that a test can kill the program in the middle of it:
 //   gb_app_restorehost <database checked at the start, or ""> <database> <backup>
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 #include "tests/app/apptestsupport.h"
 
 #include <QApplication>

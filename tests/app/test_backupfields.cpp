@@ -1,8 +1,8 @@
 // The backup field and the line under it: the name that follows the chosen database, and when
 // the named backup was written.
-#include "app/filenameedit.h"
-#include "app/lastbackuplabel.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/lastbackuplabel.h"
+#include "window/tfmain.h"
 #include "platform/pathstyle.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"

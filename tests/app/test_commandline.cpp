@@ -45,6 +45,26 @@ struct Run {
 // read from the kernel's own account of the process.
 const char* const VerificationLine = "Vérification de la sauvegarde...";
 
+// What a run printed between its dated first and last lines, each line followed by "\n"; the
+// whole output, marked, when those two lines are not dated.
+QString undated(const QString& out) {
+    static const QRegularExpression dated(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S"));
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 2 || !dated.match(lines.first()).hasMatch() || !dated.match(lines.last()).hasMatch())
+        return QStringLiteral("(no dated first and last line) ") + out;
+    lines = lines.mid(1, lines.size() - 2);
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The same without the outcome line that ends a run which began.
+QString beforeOutcome(const QString& out) {
+    QStringList lines = undated(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty() && (lines.last().startsWith(QStringLiteral("\u2714 ")) ||
+                             lines.last().startsWith(QStringLiteral("\u2716 "))))
+        lines.removeLast();
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 bool catchesSigterm(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -76,10 +96,15 @@ private slots:
 
         Run run = gardebase({"--sauvegarde", database, backup, "--verifier"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY2(lines.size() > 3, qPrintable(run.out));
+        QStringList lines = beforeOutcome(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() > 2, qPrintable(run.out));
         QVERIFY(lines.contains("Vérification de la sauvegarde..."));
         QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"Sauvegarde terminée.", "Sauvegarde vérifiée."}));
+        // The outcome line as the window gives it, then the dated last line; the services' own
+        // lines only with --detail.
+        QVERIFY2(undated(run.out).endsWith("vérifiée : oui\n"), qPrintable(run.out));
+        QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : réussie"), qPrintable(run.out));
+        QVERIFY2(!run.out.contains("gbak:"), qPrintable(run.out));
         QVERIFY(backupheader::isGbakBackupFile(backup));
         QCOMPARE(filesIn(path("sauvegardes")), QStringList{"Famille.FBK"});
         checkJournal({"Sauvegarde", database, backup}, "réussie");
@@ -101,12 +126,13 @@ private slots:
                  QString());
         const QString backup = path("serveur.fbk");
 
-        const Run run = gardebase({"--sauvegarde", database, backup, "--verifier"});
+        const Run run = gardebase({"--sauvegarde", database, backup, "--verifier", "--detail"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY(run.out.startsWith(
-            "Sauvegarde par Gbak.\nExécution commande: ISC_PASSWORD=******** \"gbak\" -B"));
+        QVERIFY2(undated(run.out).startsWith(
+                     "Sauvegarde par Gbak.\nExécution commande: ISC_PASSWORD=******** \"gbak\" -B"),
+                 qPrintable(run.out));
         QVERIFY(run.out.contains("gbak:creating file " + backup));
-        QVERIFY(run.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
+        QVERIFY(beforeOutcome(run.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
         QVERIFY(!run.out.contains(fixtures::testServerPassword()));
         QVERIFY(backupheader::isGbakBackupFile(backup));
         checkJournal({"Sauvegarde", database, backup}, "réussie");
@@ -120,8 +146,7 @@ private slots:
         // The same reason on both ways, as the window gives it, then in the journal.
         QTest::newRow("local, missing database")
             << false
-            << QStringLiteral("La base de données est introuvable : vérifiez son nom et son dossier.\n%1\n"
-                              "Erreurs au cours de la sauvegarde.\n");
+            << QStringLiteral("La base de données est introuvable : vérifiez son nom et son dossier.\n%1\n");
         QTest::newRow("server, missing database")
             << true << QStringLiteral("Erreurs au cours de la sauvegarde.\n");
     }
@@ -143,9 +168,11 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         const QString reason = failurereason::frenchText(failurereason::Cause::DatabaseMissing,
                                                          failurereason::Operation::Backup);
-        QVERIFY2(run.out.endsWith((expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine) +
-                                  "✖ Erreur : " + reason + "\n"),
+        QVERIFY2(undated(run.out).endsWith(
+                     (expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine) + "✖ Erreur : " +
+                     reason + "\n"),
                  qPrintable(run.out));
+        QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : échec : " + reason), qPrintable(run.out));
         QCOMPARE(readFile(backup), previous);
         QCOMPARE(filesIn(folder()), QStringList{"famille.fbk"});
         checkJournal({"Sauvegarde", database, backup}, "échec : " + reason);
@@ -160,7 +187,7 @@ private slots:
 
         const Run run = gardebase({"--sauvegarde", database, backup});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.out.startsWith("Attention : ce fichier n'est pas une sauvegarde de base de données.\n"),
+        QVERIFY2(undated(run.out).startsWith("Attention : ce fichier n'est pas une sauvegarde de base de données.\n"),
                  qPrintable(run.out));
         QCOMPARE(readFile(backup), QByteArray("une lettre, pas une sauvegarde"));
         QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
@@ -215,7 +242,7 @@ private slots:
         QString out;
         const bool verify = sentAfter == QString::fromUtf8(VerificationLine);
         process.start(QStringLiteral(GARDEBASE_PROGRAM),
-                      QStringList{"--sauvegarde", database, backup} +
+                      QStringList{"--sauvegarde", database, backup, "--detail"} +
                           (verify ? QStringList{"--verifier"} : QStringList()));
         if (sentAfter.isEmpty()) {
             QVERIFY(process.waitForStarted());
@@ -242,7 +269,8 @@ private slots:
         out += QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(out.endsWith("Opération arrêtée par l'utilisateur.\n"), qPrintable(out.right(500)));
+        QVERIFY2(undated(out).endsWith("Opération arrêtée par l'utilisateur.\n"), qPrintable(out.right(500)));
+        QVERIFY2(out.trimmed().endsWith(" Sauvegarde : arrêtée par l'utilisateur"), qPrintable(out.right(500)));
         QCOMPARE(readFile(backup), previous);
         QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
         QCOMPARE(entriesIn(m_temporary->path()), QStringList());
@@ -279,7 +307,7 @@ private slots:
 
         const Run next = gardebase({"--sauvegarde", database, backup, "--verifier"});
         QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
-        QVERIFY(next.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"));
+        QVERIFY2(beforeOutcome(next.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(next.out));
         // The killed run's files are gone, beside the backup too; the live run's are there still.
         QCOMPARE(entriesIn(m_temporary->path()),
                  (QStringList{"gardebase-verification-enc0urs", "gardebase-verification-enc0urs.verrou"}));
@@ -306,7 +334,7 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(displayFreeEnvironment());
         first.setWorkingDirectory(folder());
-        first.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup});
+        first.start(QStringLiteral(GARDEBASE_PROGRAM), {"--sauvegarde", database, backup, "--detail"});
         QString out;
         while (!out.contains("writing data for table GRANDE") && first.state() != QProcess::NotRunning) {
             first.waitForReadyRead(1000);
@@ -319,7 +347,7 @@ private slots:
         const Run second = gardebase({"--sauvegarde", database, backup});
         ::kill(pid_t(first.processId()), SIGCONT);
         QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.out.startsWith(QStringLiteral("Une autre sauvegarde vers ce fichier est en cours "
+        QVERIFY2(undated(second.out).startsWith(QStringLiteral("Une autre sauvegarde vers ce fichier est en cours "
                                                       "(Gardebase, processus %1) : attendez qu'elle se "
                                                       "termine.\n")
                                            .arg(first.processId())),
@@ -329,7 +357,7 @@ private slots:
         QVERIFY(first.waitForFinished(60000));
         out += QString::fromUtf8(first.readAllStandardOutput());
         QCOMPARE(first.exitCode(), 0);
-        QVERIFY2(out.endsWith("Sauvegarde terminée.\n"), qPrintable(out.right(300)));
+        QVERIFY2(beforeOutcome(out).endsWith("Sauvegarde terminée.\n"), qPrintable(out.right(300)));
         QVERIFY(backupheader::isGbakBackupFile(backup));
         QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
     }
@@ -363,10 +391,78 @@ private slots:
         }
         const Run run = gardebase({"--sauvegarde", database, backup, "--verifier"}, environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY2(run.out.endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(run.out));
+        QVERIFY2(beforeOutcome(run.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(run.out));
         QCOMPARE(backupheader::readBackupHeader(backup).value().databaseName,
                  throughServer ? database : path("Généalogie/Famille.fdb"));
         checkJournal({"Sauvegarde", database, backup}, "réussie");
+    }
+
+    // A restore from the command line, as the window's: a new database, named only once
+    // complete; an existing one refused unless --mettre-de-cote moves it aside first.
+    void restore_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("new database") << false << false << false;
+        QTest::newRow("existing database, refused") << false << true << false;
+        QTest::newRow("existing database, set aside") << false << true << true;
+        QTest::newRow("new database on the server") << true << false << false;
+    }
+    void restore() {
+        QFETCH(bool, onServer);
+        QFETCH(bool, existing);
+        QFETCH(bool, setAside);
+        if (onServer)
+            REQUIRE_SERVER();
+        QCOMPARE(fixtures::createLignoramaDatabase(path("source.fdb")), QString());
+        fixtures::runIsql(path("source.fdb"),
+                          QStringLiteral("create table PERSONNE (ID integer);\ninsert into PERSONNE values (42);\n"
+                                         "commit;\n"),
+                          fixtures::testServerPassword());
+        const QString backup = path("source.fbk");
+        QCOMPARE(fixtures::gbakBackup(path("source.fdb"), backup, fixtures::testServerPassword()), QString());
+        const QString file = path("Famille.fdb");
+        const QString database = onServer ? fixtures::testServer() + QLatin1Char(':') + file : file;
+        if (existing)
+            QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QByteArray before = readFile(file);
+
+        const Run run = gardebase(QStringList{"--restauration", database, backup} +
+                                  (setAside ? QStringList{"--mettre-de-cote"} : QStringList()));
+        if (existing && !setAside) {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(readFile(file), before);
+            QVERIFY2(run.out.contains("--mettre-de-cote"), qPrintable(run.out));
+            QVERIFY2(run.out.trimmed().endsWith(" Restauration : échec : " +
+                                                run.out.section("✖ Erreur : ", 1).section('\n', 0, 0)),
+                     qPrintable(run.out));
+            QCOMPARE(filesIn(folder()), (QStringList{"Famille.fdb", "source.fbk", "source.fdb"}));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(undated(run.out).contains(QStringLiteral("\n\u2714 Base de données : ") + database + " ; taille : "),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.trimmed().endsWith(" Restauration : réussie"), qPrintable(run.out));
+        QVERIFY2(fixtures::runIsql(database, QStringLiteral("select ID from PERSONNE;\n"),
+                                   fixtures::testServerPassword())
+                     .contains(QLatin1String("42")),
+                 qPrintable(run.out));
+        QStringList files = filesIn(folder());
+        if (setAside) {
+            QCOMPARE(files.size(), 4);
+            QVERIFY2(files.at(1).startsWith("Famille_avant-restauration_"), qPrintable(files.join(' ')));
+            // The old database, kept whole (its header aside, which even a look rewrites).
+            QCOMPARE(QFileInfo(path(files.at(1))).size(), qint64(before.size()));
+            const QString tables = fixtures::runIsql(
+                path(files.at(1)),
+                QStringLiteral("select 'PERSONNE:' || count(*) from RDB$RELATIONS where RDB$RELATION_NAME = "
+                               "'PERSONNE';\n"),
+                fixtures::testServerPassword());
+            QVERIFY2(tables.contains(QLatin1String("PERSONNE:0")), qPrintable(tables));
+        } else {
+            QCOMPARE(files, (QStringList{"Famille.fdb", "source.fbk", "source.fdb"}));
+        }
+        checkJournal({"Restauration", database, backup}, "réussie");
     }
 
     // Names relative to the working folder are those of its files: the backup takes the way

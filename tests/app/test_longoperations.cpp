@@ -1,9 +1,9 @@
 // A backup or a restore the user watches and stops, through the main window, with the real
 // engine, the loopback server and the real gbak.
-#include "app/filenameedit.h"
-#include "app/operationpanel.h"
-#include "app/screencursor.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"
 #include "ops/datedcopies.h"

@@ -1,5 +1,5 @@
-#include "app/screencursor.h"
-#include "app/tfmain.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/messagerecorder.h"
 

@@ -1,5 +1,5 @@
 // The panel below the log: what its bar shows from an operation's lines and bytes.
-#include "app/operationpanel.h"
+#include "window/operationpanel.h"
 #include "localdb/restoretarget.h"
 #include "servicewindows/serviceprogresswindow.h"
 #include "localdb/stoprequest.h"

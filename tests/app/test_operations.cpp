@@ -1,8 +1,8 @@
 // Backup and restore through the main window, end to end: the embedded engine for files on
 // this computer, the loopback server for host:path names, the real gbak.
-#include "app/filenameedit.h"
-#include "app/screencursor.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
 #include "ops/backupverification.h"

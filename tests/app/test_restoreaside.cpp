@@ -1,9 +1,9 @@
 // A restore onto a database of this computer that exists: the old database is moved aside, the
 // backup restored under its name, and the old one given back, byte for byte, when the restore
 // does not succeed.
-#include "app/filenameedit.h"
-#include "app/operationpanel.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
+#include "window/tfmain.h"
 #include "dialogs/buttontable.h"
 #include "text/formatargs.h"
 #include "localdb/asiderestore.h"
@@ -240,11 +240,12 @@ private slots:
         const QStringList log = logLines(s.window);
         QVERIFY(log.first().startsWith(
             FormatArgs(rb_old_database_set_aside, {path("famille_avant-restauration_")})));
-        QCOMPARE(log.last(), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
         QVERIFY(!log.contains(rb_restore_ended));
-        // A cancel is neither a success nor an error.
+        // The old database's return is said just before the operation's last line; a cancel is
+        // neither a success nor an error.
+        QCOMPARE(log.at(log.size() - (cancelled ? 2 : 1)), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
         if (cancelled)
-            QCOMPARE(log.at(log.size() - 2), rb_restore_cancelled);
+            QCOMPARE(log.last(), rb_restore_cancelled);
     }
 
     // Stopped by the user once rows are being copied: the old database has its name back.

@@ -1,7 +1,7 @@
 // A restore into a database on the loopback server through the main window: the backup file of
 // this computer goes to the server's restore service, which never replaces a database.
-#include "app/filenameedit.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 #include "driver/ibdatabase.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"

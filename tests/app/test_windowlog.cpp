@@ -1,4 +1,4 @@
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 #include "ops/runcommand.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/messagerecorder.h"

@@ -1,5 +1,5 @@
-#include "app/filenameedit.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"
 

@@ -1,9 +1,9 @@
-#include "app/logactions.h"
+#include "window/logactions.h"
 
-#include "app/filenameedit.h"
-#include "app/frenchfilelist.h"
-#include "app/logkeeper.h"
-#include "app/tfmain.h"
+#include "window/filenameedit.h"
+#include "window/frenchfilelist.h"
+#include "window/logkeeper.h"
+#include "window/tfmain.h"
 #include "dialogs/messagedialog.h"
 
 #include <QClipboard>

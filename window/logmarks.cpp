@@ -1,4 +1,4 @@
-#include "app/logmarks.h"
+#include "window/logmarks.h"
 
 #include "dialogs/readablecolour.h"
 #include "resources/u_restorestrings.h"

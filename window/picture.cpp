@@ -1,4 +1,4 @@
-#include "app/picture.h"
+#include "window/picture.h"
 
 #include <QPainter>
 

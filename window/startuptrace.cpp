@@ -1,4 +1,4 @@
-#include "app/startuptrace.h"
+#include "window/startuptrace.h"
 
 #include <QtGlobal>
 

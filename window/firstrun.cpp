@@ -1,4 +1,4 @@
-#include "app/firstrun.h"
+#include "window/firstrun.h"
 
 #include "platform/registry.h"
 #include "text/trimmedtext.h"

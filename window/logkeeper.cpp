@@ -1,4 +1,4 @@
-#include "app/logkeeper.h"
+#include "window/logkeeper.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "app/frenchfilelist.h"
+#include "window/frenchfilelist.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

@@ -1,9 +1,9 @@
 // The operation lock of the main window: while a backup or a restore runs, no control reacts,
 // the hourglass shows and the window refuses to close.
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 
-#include "app/lastbackuplabel.h"
-#include "app/screencursor.h"
+#include "window/lastbackuplabel.h"
+#include "window/screencursor.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/backupnamefollower.h"
+#include "window/backupnamefollower.h"
 
 #include "platform/pathstyle.h"
 

@@ -1,4 +1,4 @@
-#include "app/screencursor.h"
+#include "window/screencursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

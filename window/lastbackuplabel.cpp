@@ -1,4 +1,4 @@
-#include "app/lastbackuplabel.h"
+#include "window/lastbackuplabel.h"
 
 #include "dialogs/readablecolour.h"
 #include "ops/backupfilekind.h"

@@ -1,6 +1,6 @@
-#include "app/operationpanel.h"
+#include "window/operationpanel.h"
 
-#include "app/logmarks.h"
+#include "window/logmarks.h"
 #include "dialogs/messagedialog.h"
 #include "localdb/restoretarget.h"
 #include "servicewindows/serviceprogresswindow.h"

@@ -1,4 +1,4 @@
-#include "app/versionsupport.h"
+#include "platform/versionsupport.h"
 
 TVersionInfo& TVersionInfo::instance() {
     static TVersionInfo info;

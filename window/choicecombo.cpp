@@ -1,4 +1,4 @@
-#include "app/choicecombo.h"
+#include "window/choicecombo.h"
 
 #include <QScopedValueRollback>
 

@@ -1,6 +1,6 @@
-#include "app/filenameedit.h"
+#include "window/filenameedit.h"
 
-#include "app/frenchfilelist.h"
+#include "window/frenchfilelist.h"
 #include "dialogs/loadnamedimage.h"
 
 #include <QFileDialog>

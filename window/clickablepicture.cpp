@@ -1,4 +1,4 @@
-#include "app/clickablepicture.h"
+#include "window/clickablepicture.h"
 
 #include <QKeyEvent>
 #include <QPainter>

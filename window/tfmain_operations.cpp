@@ -1,10 +1,10 @@
 // The two operations of the main window: a backup of the chosen database into the backup file,
 // and a restore of the backup file into a new database. The jobs below the window do the work;
 // the window shows what they report and asks the user their questions.
-#include "app/tfmain.h"
+#include "window/tfmain.h"
 
-#include "app/filenameedit.h"
-#include "app/operationpanel.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
 #include "dialogs/buttoncaption.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/dialogtime.h"
