@@ -1,0 +1,291 @@
+// The backup and restore jobs without any window: a recording front end answers their questions,
+// raises the stop at each phase and keeps what they report, against the real in-process engine.
+// The program links no widget library here: the jobs need none.
+#include "localdb/stoprequest.h"
+#include "ops/backupjob.h"
+#include "ops/failurereason.h"
+#include "ops/outcomeline.h"
+#include "ops/restorejob.h"
+#include "resources/u_restorestrings.h"
+#include "settings/usersettings.h"
+#include "tests/support/fbfixtures.h"
+#include "tests/support/testfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using Answer = OperationReport::Answer;
+using Kind = OperationReport::Question::Kind;
+using Status = OperationResult::Status;
+
+namespace {
+
+using testfiles::filesIn;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+// Keeps everything a job reports, answers its question as told, and raises the stop when the
+// job reaches `stopAt`.
+class RecordingReport : public OperationReport {
+public:
+    enum class Phase { Never, Begins, FirstToolLine, Verification };
+
+    Answer answer = Answer::Yes;
+    Phase stopAt = Phase::Never;
+
+    QStringList lines;
+    QStringList toolLines;
+    QStringList errors;
+    QList<Question> questions;
+    int begun = 0;
+    int ended = 0;
+    int verifications = 0;
+
+    void line(const QString& text) override { lines << text; }
+    LogSink toolLog() override {
+        return LogSink([this](const QString& text) {
+            toolLines << text;
+            if (stopAt == Phase::FirstToolLine)
+                m_stop.raise();
+        });
+    }
+    void error(const QString& text) override { errors << text; }
+    Answer ask(const Question& question) override {
+        questions << question;
+        return answer;
+    }
+    void begins() override {
+        ++begun;
+        if (stopAt == Phase::Begins)
+            m_stop.raise();
+    }
+    void ends(const OperationResult&) override { ++ended; }
+    StopRequest* stopRequest() override { return &m_stop; }
+    void verificationBegins(int) override {
+        ++verifications;
+        if (stopAt == Phase::Verification)
+            m_stop.raise();
+    }
+
+private:
+    StopRequest m_stop;
+};
+
+} // namespace
+
+class TestJobs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The journal goes to a settings folder of the test's own.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/.config")));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    void init() {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        QCOMPARE(fixtures::createLignoramaDatabase(path("famille.fdb")), QString());
+    }
+
+    // A backup that is made: its lines, one question, its end, and the journal.
+    void backupMade() {
+        RecordingReport report;
+        const OperationResult result = backup(report, path("sauvegardes/famille.fbk"), true);
+        QCOMPARE(int(result.status), int(Status::Succeeded));
+        QVERIFY(result.begun);
+        QCOMPARE(report.questions.size(), 1);
+        QCOMPARE(int(report.questions.first().kind), int(Kind::Backup));
+        QVERIFY(report.questions.first().warning.isEmpty());
+        QCOMPARE(report.begun, 1);
+        QCOMPARE(report.ended, 1);
+        QCOMPARE(report.verifications, 1);
+        QVERIFY2(report.errors.isEmpty(), qPrintable(report.errors.join('\n')));
+        QVERIFY(report.lines.contains(QStringLiteral("Sauvegarde terminée.")));
+        QVERIFY(report.lines.contains(QStringLiteral("Sauvegarde vérifiée.")));
+        QCOMPARE(report.lines.last(), result.outcomeLine);
+        QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark + QStringLiteral("Fichier : ")));
+        QVERIFY(result.outcomeLine.endsWith(QStringLiteral("vérifiée : oui")));
+        QVERIFY(!report.toolLines.isEmpty());
+        QCOMPARE(filesIn(path("sauvegardes")), QStringList{"famille.fbk"});
+        QCOMPARE(lastJournalOutcome(), QStringLiteral("réussie"));
+    }
+
+    // Refused before anything begins, or the question answered no or by nobody: the file the
+    // backup would replace is untouched, and only a refusal is recorded.
+    void backupNotMade_data() {
+        QTest::addColumn<QString>("backupName");
+        QTest::addColumn<QByteArray>("backupContent"); // empty: no such file
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("backup into the database itself")
+            << "famille.fdb" << QByteArray() << int(Answer::Yes) << int(Status::Failed)
+            << "la base de données elle-même";
+        QTest::newRow("no to the question") << "lettre.fbk" << QByteArray("une lettre") << int(Answer::No)
+                                            << int(Status::Declined) << QString();
+        QTest::newRow("nobody to confirm a file of another kind")
+            << "lettre.fbk" << QByteArray("une lettre") << int(Answer::NobodyToAsk) << int(Status::Failed)
+            << "Sans fenêtre, ce fichier n'est pas remplacé";
+    }
+    void backupNotMade() {
+        QFETCH(QString, backupName);
+        QFETCH(QByteArray, backupContent);
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        if (!backupContent.isEmpty())
+            writeFile(path(backupName), backupContent);
+        const QByteArray before = readFile(path(backupName));
+        const QString journalBefore = journal();
+
+        RecordingReport report;
+        report.answer = Answer(answer);
+        const OperationResult result = backup(report, path(backupName), false);
+        QCOMPARE(int(result.status), status);
+        QVERIFY(!result.begun);
+        QCOMPARE(report.begun, 0);
+        QCOMPARE(readFile(path(backupName)), before);
+        QVERIFY(report.lines.isEmpty());
+        if (said.isEmpty()) {
+            QVERIFY(report.errors.isEmpty());
+            QCOMPARE(journal(), journalBefore);
+            return;
+        }
+        QCOMPARE(report.errors.size(), 1);
+        QVERIFY2(report.errors.first().contains(said), qPrintable(report.errors.first()));
+        QCOMPARE(result.outcomeLine, outcomeline::failure(result.reason));
+        QCOMPARE(lastJournalOutcome(), QStringLiteral("échec : ") + result.reason);
+    }
+
+    // A stop at any phase before the new backup is in place: the previous backup stays byte for
+    // byte, nothing is left beside it, and the end is said as a stop, not as an error.
+    void backupStopped_data() {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("as it begins") << int(RecordingReport::Phase::Begins);
+        QTest::newRow("at the service's first line") << int(RecordingReport::Phase::FirstToolLine);
+        QTest::newRow("in the verification") << int(RecordingReport::Phase::Verification);
+    }
+    void backupStopped() {
+        QFETCH(int, phase);
+        const QString file = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(path("famille.fdb"), file), QString());
+        const QByteArray previous = readFile(file);
+
+        RecordingReport report;
+        report.stopAt = RecordingReport::Phase(phase);
+        const OperationResult result = backup(report, file, true);
+        QCOMPARE(int(result.status), int(Status::Stopped));
+        QVERIFY(result.outcomeLine.isEmpty());
+        QCOMPARE(report.lines.last(), QString::fromUtf8(outcomeline::StoppedByUser));
+        QVERIFY2(report.errors.isEmpty(), qPrintable(report.errors.join('\n')));
+        QCOMPARE(readFile(file), previous);
+        QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
+        QCOMPARE(lastJournalOutcome(), QStringLiteral("arrêtée par l'utilisateur"));
+    }
+
+    // A failure gives its reason in French, on the outcome line and in the journal.
+    void backupFails() {
+        QVERIFY(QFile::remove(path("famille.fdb")));
+        RecordingReport report;
+        const OperationResult result = backup(report, path("famille.fbk"), false);
+        const QString reason =
+            failurereason::frenchText(failurereason::Cause::DatabaseMissing, failurereason::Operation::Backup);
+        QCOMPARE(int(result.status), int(Status::Failed));
+        QVERIFY(result.begun);
+        QCOMPARE(result.reason, reason);
+        QCOMPARE(report.lines.last(), outcomeline::failure(reason));
+        QCOMPARE(report.errors.size(), 1);
+        QCOMPARE(lastJournalOutcome(), QStringLiteral("échec : ") + reason);
+        QCOMPARE(filesIn(folder()), QStringList());
+    }
+
+    // A restore: into a new database; onto one that exists, moved aside when the answer allows
+    // it; refused when nobody can allow it.
+    void restore_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("new database") << false << int(Answer::Yes) << int(Status::Succeeded)
+                                      << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb"};
+        QTest::newRow("existing, set aside") << true << int(Answer::Yes) << int(Status::Succeeded)
+                                             << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb", "*"};
+        QTest::newRow("existing, nobody to allow it")
+            << true << int(Answer::NobodyToAsk) << int(Status::Failed)
+            << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb"};
+        QTest::newRow("no to the question") << false << int(Answer::No) << int(Status::Declined)
+                                            << QStringList{"famille.fbk", "famille.fdb"};
+    }
+    void restore() {
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QStringList, files);
+        QCOMPARE(fixtures::gbakBackup(path("famille.fdb"), path("famille.fbk")), QString());
+        if (existing)
+            QCOMPARE(fixtures::createLignoramaDatabase(path("nouvelle.fdb"), false), QString());
+        const qint64 sizeBefore = QFileInfo(path("nouvelle.fdb")).size();
+
+        RecordingReport report;
+        report.answer = Answer(answer);
+        RestoreJob job;
+        job.database = path("nouvelle.fdb");
+        job.backupFile = path("famille.fbk");
+        job.throughLocalServices = true;
+        const OperationResult result = job.run(report);
+        QCOMPARE(int(result.status), status);
+        QCOMPARE(report.questions.size(), 1);
+        QCOMPARE(int(report.questions.first().kind), int(existing ? Kind::RestoreSettingAside : Kind::Restore));
+        const QStringList present = filesIn(folder());
+        QCOMPARE(present.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (files.at(i) != QLatin1String("*"))
+                QVERIFY2(present.contains(files.at(i)), qPrintable(present.join(' ')));
+        }
+        if (result.succeeded()) {
+            QCOMPARE(report.lines.last(), result.outcomeLine);
+            QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark + QStringLiteral("Base de données : ")));
+            QCOMPARE(fixtures::queryFirstValue(path("nouvelle.fdb"), QStringLiteral("select count(*) from T_VERSION_BASE")),
+                     fixtures::queryFirstValue(path("famille.fdb"), QStringLiteral("select count(*) from T_VERSION_BASE")));
+        } else if (existing) {
+            // Refused before anything began: the database is the one that was there.
+            QVERIFY(!result.begun);
+            QCOMPARE(QFileInfo(path("nouvelle.fdb")).size(), sizeBefore);
+            QVERIFY(result.reason.contains(QStringLiteral("la base existe")) ||
+                    report.errors.join('\n').contains(QStringLiteral("la base existe")));
+        }
+    }
+
+private:
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+    QString folder() const { return m_folder->path(); }
+
+    // A backup of the test's database.
+    OperationResult backup(RecordingReport& report, const QString& file, bool verify) const {
+        BackupJob job;
+        job.database = path("famille.fdb");
+        job.backupFile = file;
+        job.verify = verify;
+        return job.run(report);
+    }
+
+    static QString journal() {
+        return QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
+    }
+    static QString lastJournalOutcome() {
+        return journal().trimmed().section(QLatin1Char('\n'), -1).section(QLatin1Char('\t'), 6);
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestJobs)
+#include "test_jobs.moc"
