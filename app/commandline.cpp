@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 
-#include "text/trimmedtext.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
+#include "text/trimmedtext.h"
 
 namespace commandline {
 

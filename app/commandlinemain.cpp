@@ -3,11 +3,11 @@
 #include "app/commandline.h"
 #include "app/terminationsignals.h"
 #include "app/unattendedoperation.h"
-#include "platform/versionsupport.h"
 #include "driver/fbclient.h"
 #include "driver/iberror.h"
-#include "resources/u_restorestrings.h"
 #include "localdb/stoprequest.h"
+#include "platform/versionsupport.h"
+#include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
 
 #include <QCoreApplication>
@@ -58,8 +58,9 @@ int runOperation(const commandline::Request& request) {
     } catch (const std::exception& error) {
         printLine(QString::fromLocal8Bit(error.what()));
     }
-    printLine(request.kind == commandline::Request::Backup ? QStringLiteral("Erreurs au cours de la sauvegarde.")
-                                                           : u_restorestrings::rb_errors_while_restoring);
+    printLine(request.kind == commandline::Request::Backup
+                  ? QStringLiteral("Erreurs au cours de la sauvegarde.")
+                  : u_restorestrings::rb_errors_while_restoring);
     return commandline::Failure;
 }
 

@@ -5,14 +5,14 @@
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/toolkitfrench.h"
 #include "app/i18n/translateunit.h"
-#include "window/startuptrace.h"
 #include "app/terminationsignals.h"
-#include "window/tfmain.h"
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
 #include "driver/standardinput.h"
 #include "platform/utf8locale.h"
+#include "window/startuptrace.h"
+#include "window/tfmain.h"
 
 #include <QStringList>
 

@@ -1,12 +1,14 @@
 #include "app/unattendedoperation.h"
 
 #include "app/commandlinelog.h"
+#include "localdb/backupsource.h"
 #include "ops/backupjob.h"
 #include "ops/operationrun.h"
 #include "ops/restorejob.h"
 #include "platform/pathstyle.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 
@@ -34,8 +36,9 @@ public:
         case Question::Kind::RestoreSettingAside:
             if (m_setAside)
                 return Answer::Yes;
-            m_print(QStringLiteral("Pour restaurer quand même, en gardant la base existante sous un autre nom, "
-                                   "ajoutez --mettre-de-cote."));
+            m_print(
+                QStringLiteral("Pour restaurer quand même, en gardant la base existante sous un autre nom, "
+                               "ajoutez --mettre-de-cote."));
             return Answer::NobodyToAsk;
         }
         return Answer::NobodyToAsk;
@@ -51,13 +54,14 @@ private:
 
 } // namespace
 
-int runUnattendedOperation(const commandline::Request& request, const std::function<void(const QString&)>& print,
-                           StopRequest* stop) {
+int runUnattendedOperation(const commandline::Request& request,
+                           const std::function<void(const QString&)>& print, StopRequest* stop) {
     const bool backup = request.kind == commandline::Request::Backup;
     const QString operation = backup ? QStringLiteral("Sauvegarde") : QStringLiteral("Restauration");
-    print(commandline::datedLine(QDateTime::currentDateTime(),
-                    backup ? QStringLiteral("Sauvegarde de %1 dans %2").arg(request.database, request.backupFile)
-                           : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
+    print(commandline::datedLine(
+        QDateTime::currentDateTime(),
+        backup ? QStringLiteral("Sauvegarde de %1 dans %2").arg(request.database, request.backupFile)
+               : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
     CommandLineReport report(print, stop, request.detail, request.setAside);
     OperationResult result;
     if (backup) {
@@ -71,12 +75,20 @@ int runUnattendedOperation(const commandline::Request& request, const std::funct
         RestoreJob job;
         job.database = request.database;
         job.backupFile = request.backupFile;
-        job.throughLocalServices = platform::isLocalDatabasePath(request.database, platform::nativePathStyle());
+        // As the window decides after its check of the chosen database: the local services for a
+        // database of this computer that opens, gbak (or a server's restore service) otherwise.
+        // Without --mettre-de-cote an existing database is refused untouched: not even looked at.
+        job.throughLocalServices =
+            request.setAside &&
+            platform::isLocalDatabasePath(request.database, platform::nativePathStyle()) &&
+            QFileInfo(request.database).isFile() &&
+            backupsource::problem(request.database, administratorParams()).isEmpty();
         result = job.run(report);
     }
     // A refusal ends before the job's own last line: said here.
     if (!result.begun && !result.outcomeLine.isEmpty())
         print(result.outcomeLine);
-    print(commandline::datedLine(QDateTime::currentDateTime(), operation + QStringLiteral(" : ") + outcomeSummary(result)));
+    print(commandline::datedLine(QDateTime::currentDateTime(),
+                                 operation + QStringLiteral(" : ") + outcomeSummary(result)));
     return result.succeeded() ? commandline::Success : commandline::Failure;
 }

@@ -13,5 +13,5 @@ class StopRequest;
 // there to answer a question: a backup that would replace a file of another kind, or a
 // restore onto an existing database without --mettre-de-cote, is refused. Answers the
 // program's exit status. A raised stop ends the operation; what it was writing goes.
-int runUnattendedOperation(const commandline::Request& request, const std::function<void(const QString&)>& print,
-                           StopRequest* stop);
+int runUnattendedOperation(const commandline::Request& request,
+                           const std::function<void(const QString&)>& print, StopRequest* stop);

@@ -1,11 +1,11 @@
 #include "localdb/interruptedrestore.h"
 
-#include "text/formatargs.h"
 #include "localdb/asiderestore.h"
 #include "localdb/restoremarks.h"
 #include "localdb/restoretarget.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QFileInfo>
 

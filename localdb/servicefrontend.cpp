@@ -34,7 +34,8 @@ private:
 
 } // namespace
 
-WindowlessServices::WindowlessServices(std::function<void(const QString&)> lines) : m_lines(std::move(lines)) {}
+WindowlessServices::WindowlessServices(std::function<void(const QString&)> lines)
+    : m_lines(std::move(lines)) {}
 
 std::unique_ptr<ServiceView> WindowlessServices::openView(const QString&, bool) {
     return std::make_unique<WindowlessView>(m_lines);

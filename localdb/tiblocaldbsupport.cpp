@@ -4,7 +4,6 @@
 #include "driver/ibsql.h"
 #include "driver/ibtransaction.h"
 #include "driver/standardinput.h"
-#include "ops/failurereason.h"
 #include "localdb/backupheader.h"
 #include "localdb/childrestore.h"
 #include "localdb/emptydbarchive.h"
@@ -16,6 +15,7 @@
 #include "localdb/servicerunner.h"
 #include "localdb/servicestop.h"
 #include "localdb/stoprequest.h"
+#include "ops/failurereason.h"
 #include "platform/pathstyle.h"
 #include "platform/systemfolders.h"
 #include "resources/u_restorestrings.h"
@@ -334,13 +334,13 @@ QString TIBLocalDBSupport::restoreFrom(const QString& backupFile, const QString&
         ServiceRunner runner(m_services,
                              [request](TIBServices& services) { services.StartRestore(request); });
         return runInView(QString::fromUtf8(localdbtexts::CreatingNewDatabase), runner, conclude,
-                                   databaseExists, nullptr);
+                         databaseExists, nullptr);
     }
     // On this computer the restore runs in a helper process, the one way to stop it.
     std::atomic_bool stopHelper = false;
     ServiceRunner runner(childrestore::restoreWork(backupFile, request.databasePath, stopHelper));
-    return runInView(QString::fromUtf8(localdbtexts::CreatingNewDatabase), runner, conclude,
-                               databaseExists, [&stopHelper] { stopHelper = true; });
+    return runInView(QString::fromUtf8(localdbtexts::CreatingNewDatabase), runner, conclude, databaseExists,
+                     [&stopHelper] { stopHelper = true; });
 }
 
 void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {

@@ -53,10 +53,9 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
     TIBLocalDBSupport support;
     // The user knows the backup by its own name, not by the temporary one the service writes.
     const QString folder = QFileInfo(backupFile).absolutePath() + QLatin1Char('/');
-    const QString temporary =
-        QRegularExpression::escape(
-            QDir::toNativeSeparators(folder + QLatin1Char('.') + QFileInfo(backupFile).fileName())) +
-        QStringLiteral("\\.en-cours-[0-9a-z]+");
+    const QString temporary = QRegularExpression::escape(QDir::toNativeSeparators(
+                                  folder + QLatin1Char('.') + QFileInfo(backupFile).fileName())) +
+                              QStringLiteral("\\.en-cours-[0-9a-z]+");
     const JobServices shown(run, support, temporary, backupFile);
     support.setStopRequest(run.stop());
     support.OnGetDatabaseName = [database](QString& path) { path = database; };
@@ -97,8 +96,9 @@ OperationResult BackupJob::run(OperationReport& report) const {
     case OperationReport::Answer::No:
         return run.declined();
     case OperationReport::Answer::NobodyToAsk:
-        return run.refuse(warning + QStringLiteral("\nSans fenêtre, ce fichier n'est pas remplacé : choisissez un "
-                                                   "autre fichier de sauvegarde."));
+        return run.refuse(warning +
+                          QStringLiteral("\nSans fenêtre, ce fichier n'est pas remplacé : choisissez un "
+                                         "autre fichier de sauvegarde."));
     }
 
     run.begin();
@@ -133,7 +133,8 @@ OperationResult BackupJob::run(OperationReport& report) const {
         if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
             // A database that cannot be read (missing, no database, held by Lignorama) is said
             // once, in French, before the engine's words.
-            if (const QString problem = backupsource::problem(name, administratorParams()); !problem.isEmpty()) {
+            if (const QString problem = backupsource::problem(name, administratorParams());
+                !problem.isEmpty()) {
                 run.error(problem);
                 return false;
             }

@@ -1,10 +1,10 @@
 #include "ops/gbakpath.h"
 
+#include "localdb/restoretarget.h"
+#include "localdb/stoprequest.h"
 #include "ops/backupreplacement.h"
 #include "ops/findgbak.h"
 #include "ops/gbakcommand.h"
-#include "localdb/restoretarget.h"
-#include "localdb/stoprequest.h"
 #include "ops/newdatabaseguard.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"

@@ -1,9 +1,9 @@
 #include "ops/operationchecks.h"
 
-#include "text/formatargs.h"
 #include "localdb/backupheader.h"
 #include "ops/samefile.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QFileInfo>
 

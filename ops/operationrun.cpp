@@ -40,8 +40,8 @@ QString outcomeSummary(const OperationResult& result) {
     return QStringLiteral("échec : ") + result.reason;
 }
 
-OperationRun::OperationRun(OperationReport& report, failurereason::Operation operation, const QString& database,
-                           const QString& backupFile, const QString& made)
+OperationRun::OperationRun(OperationReport& report, failurereason::Operation operation,
+                           const QString& database, const QString& backupFile, const QString& made)
     : m_report(report), m_operation(operation), m_database(database), m_backupFile(backupFile), m_made(made) {
     m_clock.start();
     m_answeringBefore = m_report.answeringMs();
@@ -160,7 +160,7 @@ OperationResult OperationRun::end(OperationResult result) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
     entry.operation = m_operation == failurereason::Operation::Backup ? QStringLiteral("Sauvegarde")
-                                                                       : QStringLiteral("Restauration");
+                                                                      : QStringLiteral("Restauration");
     entry.database = m_database;
     entry.backupFile = m_backupFile;
     entry.durationMs = m_begun ? durationMs() : 0;
@@ -170,7 +170,8 @@ OperationResult OperationRun::end(OperationResult result) {
     entry.outcome = outcomeSummary(result);
     // A journal that cannot be written is said where the operation's lines go: it is then the
     // only trace of the operation.
-    if (const QString problem = operationjournal::appendOrSayWhy(SettingsFolder(), entry); !problem.isEmpty()) {
+    if (const QString problem = operationjournal::appendOrSayWhy(SettingsFolder(), entry);
+        !problem.isEmpty()) {
         if (m_begun)
             line(problem);
         else

@@ -66,9 +66,9 @@ Restored restoreThroughLocalServices(OperationRun& run, const QString& backup, c
     if (support.restoreCancelled())
         return Restored::Cancelled;
     // Refused with the component's own message, before anything was written.
-    run.line(support.lastServiceRan() ? (run.stopped() ? QString::fromUtf8(outcomeline::StoppedByUser)
-                                                       : rb_errors_while_restoring)
-                                      : rb_restore_not_made);
+    run.line(support.lastServiceRan()
+                 ? (run.stopped() ? QString::fromUtf8(outcomeline::StoppedByUser) : rb_errors_while_restoring)
+                 : rb_restore_not_made);
     return Restored::No;
 }
 
@@ -81,7 +81,8 @@ OperationResult RestoreJob::run(OperationReport& report) const {
     const QString name = resolvedLocalName(TrimmedText(database));
     OperationRun run(report, failurereason::Operation::Restore, name, backup, name);
     if (!platform::containsSeparator(database, platform::nativePathStyle()))
-        return run.refuse(FormatArgs(rb_database_to_restore_must_be_in_you_home, {database}) + rb_keep_you_data);
+        return run.refuse(FormatArgs(rb_database_to_restore_must_be_in_you_home, {database}) +
+                          rb_keep_you_data);
     // Refused before any question: a backup that is not there, a target that is the backup.
     if (const QString refusal = operationchecks::restoreRefusal(backup, name); !refusal.isEmpty())
         return run.refuse(refusal);
@@ -94,14 +95,15 @@ OperationResult RestoreJob::run(OperationReport& report) const {
     // One question, which says what will become of an existing database.
     const QDateTime asideTime = QDateTime::currentDateTime();
     const OperationReport::Question question =
-        setAside ? OperationReport::Question{OperationReport::Question::Kind::RestoreSettingAside,
-                                             FormatArgs(rb_confirm_restore_setting_aside,
-                                                        {database, backupFile,
-                                                         asiderestore::asideNameFor(name, asideTime)}),
-                                             QString()}
-                 : OperationReport::Question{OperationReport::Question::Kind::Restore,
-                                             FormatArgs(rb_confirm_you_asked_database_restoring, {database, backupFile}),
-                                             QString()};
+        setAside
+            ? OperationReport::Question{OperationReport::Question::Kind::RestoreSettingAside,
+                                        FormatArgs(rb_confirm_restore_setting_aside,
+                                                   {database, backupFile,
+                                                    asiderestore::asideNameFor(name, asideTime)}),
+                                        QString()}
+            : OperationReport::Question{
+                  OperationReport::Question::Kind::Restore,
+                  FormatArgs(rb_confirm_you_asked_database_restoring, {database, backupFile}), QString()};
     switch (report.ask(question)) {
     case OperationReport::Answer::Yes:
         break;
@@ -163,7 +165,8 @@ OperationResult RestoreJob::run(OperationReport& report) const {
             run.error(restoretarget::databaseExistsMessage(database));
             return false;
         case GbakRestoreResult::Failed:
-            run.line(run.stopped() ? QString::fromUtf8(outcomeline::StoppedByUser) : rb_errors_while_restoring);
+            run.line(run.stopped() ? QString::fromUtf8(outcomeline::StoppedByUser)
+                                   : rb_errors_while_restoring);
             return false;
         }
         return false;

@@ -2,10 +2,10 @@
 
 #include "ops/failurereason.h"
 
-#include "text/formatargs.h"
 #include "localdb/childprocess.h"
 #include "localdb/stoprequest.h"
 #include "resources/u_restorestrings.h"
+#include "text/formatargs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

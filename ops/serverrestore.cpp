@@ -2,10 +2,10 @@
 
 #include "driver/iberror.h"
 #include "driver/ibservices.h"
-#include "ops/gbakpath.h"
 #include "localdb/restoretarget.h"
 #include "localdb/servicerunner.h"
 #include "localdb/stoprequest.h"
+#include "ops/gbakpath.h"
 #include "ops/newdatabaseguard.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"

@@ -50,7 +50,8 @@ public:
         if (!shown)
             return;
         const int result = succeeded ? QDialog::Accepted : QDialog::Rejected;
-        QTimer::singleShot(TIBLocalDBSupport::CloseDelayMs, shown, [shown, result] { shown->finish(result); });
+        QTimer::singleShot(TIBLocalDBSupport::CloseDelayMs, shown,
+                           [shown, result] { shown->finish(result); });
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "window/filenameedit.h"
 
-#include "window/frenchfilelist.h"
 #include "dialogs/loadnamedimage.h"
+#include "window/frenchfilelist.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "window/logactions.h"
 
+#include "dialogs/messagedialog.h"
 #include "window/filenameedit.h"
 #include "window/frenchfilelist.h"
 #include "window/logkeeper.h"
 #include "window/tfmain.h"
-#include "dialogs/messagedialog.h"
 
 #include <QClipboard>
 #include <QDateTime>

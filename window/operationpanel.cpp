@@ -1,10 +1,10 @@
 #include "window/operationpanel.h"
 
-#include "window/logmarks.h"
 #include "dialogs/messagedialog.h"
 #include "localdb/restoretarget.h"
-#include "servicewindows/serviceprogresswindow.h"
 #include "localdb/stoprequest.h"
+#include "servicewindows/serviceprogresswindow.h"
+#include "window/logmarks.h"
 
 #include "platform/pathstyle.h"
 

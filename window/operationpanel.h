@@ -2,9 +2,9 @@
 
 #include "ops/outcomeline.h"
 
-#include "servicewindows/serviceprogresswindow.h"
 #include "localdb/stoprequest.h"
 #include "ops/progressmeasure.h"
+#include "servicewindows/serviceprogresswindow.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -96,7 +96,6 @@ private:
 // size, else the size of a database file on this computer (a backup holds no index and no
 // free page: it comes out smaller); 0 when neither is known.
 qint64 expectedBackupBytes(const QString& backupFile, const QString& database);
-
 
 namespace operationpanel {
 inline constexpr const char* StoppedByUser = outcomeline::StoppedByUser;

@@ -3,8 +3,6 @@
 // the window shows what they report and asks the user their questions.
 #include "window/tfmain.h"
 
-#include "window/filenameedit.h"
-#include "window/operationpanel.h"
 #include "dialogs/buttoncaption.h"
 #include "dialogs/comboaddunique.h"
 #include "dialogs/dialogtime.h"
@@ -19,6 +17,8 @@
 #include "settings/adminsettingsdialog.h"
 #include "settings/onforminfoini.h"
 #include "text/trimmedtext.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

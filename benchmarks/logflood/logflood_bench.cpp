@@ -3,8 +3,8 @@
 //   logflood_bench print <count>   the stand-in gbak: writes <count> lines like gbak's verbose ones
 //   logflood_bench window <count>  runs the stand-in into the window's log; prints the seconds
 // The stand-in is this same program.
-#include "window/tfmain.h"
 #include "ops/runcommand.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

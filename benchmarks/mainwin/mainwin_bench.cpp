@@ -11,15 +11,15 @@
 // progress window deliberately stays up (the same as the first for gbak); then the way, and the
 // processor time this process used meanwhile (on Linux, all its threads: the in-process
 // engine's work included, a child's not), which the machine's load moves far less.
-#include "window/filenameedit.h"
-#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/standardinput.h"
+#include "localdb/tiblocaldbsupport.h"
 #include "servicewindows/serviceprogresswindow.h"
 #include "servicewindows/servicewindows.h"
-#include "localdb/tiblocaldbsupport.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

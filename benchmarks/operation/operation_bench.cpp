@@ -14,14 +14,14 @@
 // The database name decides the way, as in the program: a file of this computer is backed up
 // by the services, a host:path name by gbak; a restore uses the services only after a
 // successful check of the first database, the server's service or gbak otherwise.
-#include "window/filenameedit.h"
-#include "window/operationpanel.h"
-#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
 #include "driver/standardinput.h"
 #include "servicewindows/serviceprogresswindow.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
+#include "window/tfmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

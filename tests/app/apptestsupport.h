@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/tfmain.h"
 #include "tests/support/messagerecorder.h"
+#include "window/tfmain.h"
 
 #include <QList>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // Runs one restore through the main window, every question answered as a user who goes on
 // would, so that a test can kill the program in the middle of it:
 //   gb_app_restorehost <database checked at the start, or ""> <database> <backup>
-#include "window/tfmain.h"
 #include "tests/app/apptestsupport.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // The backup field and the line under it: the name that follows the chosen database, and when
 // the named backup was written.
-#include "window/filenameedit.h"
-#include "window/lastbackuplabel.h"
-#include "window/tfmain.h"
 #include "platform/pathstyle.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "window/filenameedit.h"
+#include "window/lastbackuplabel.h"
+#include "window/tfmain.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

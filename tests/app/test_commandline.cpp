@@ -4,8 +4,8 @@
 // lines are read and written.
 #include "app/commandline.h"
 #include "app/commandlinelog.h"
-#include "ops/failurereason.h"
 #include "localdb/backupheader.h"
+#include "ops/failurereason.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 
@@ -169,8 +169,8 @@ private slots:
         const QString reason = failurereason::frenchText(failurereason::Cause::DatabaseMissing,
                                                          failurereason::Operation::Backup);
         QVERIFY2(undated(run.out).endsWith(
-                     (expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine) + "✖ Erreur : " +
-                     reason + "\n"),
+                     (expectedLine.contains("%1") ? expectedLine.arg(database) : expectedLine) +
+                     "✖ Erreur : " + reason + "\n"),
                  qPrintable(run.out));
         QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : échec : " + reason), qPrintable(run.out));
         QCOMPARE(readFile(backup), previous);
@@ -187,7 +187,8 @@ private slots:
 
         const Run run = gardebase({"--sauvegarde", database, backup});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(undated(run.out).startsWith("Attention : ce fichier n'est pas une sauvegarde de base de données.\n"),
+        QVERIFY2(undated(run.out).startsWith(
+                     "Attention : ce fichier n'est pas une sauvegarde de base de données.\n"),
                  qPrintable(run.out));
         QCOMPARE(readFile(backup), QByteArray("une lettre, pas une sauvegarde"));
         QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
@@ -270,7 +271,8 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(undated(out).endsWith("Opération arrêtée par l'utilisateur.\n"), qPrintable(out.right(500)));
-        QVERIFY2(out.trimmed().endsWith(" Sauvegarde : arrêtée par l'utilisateur"), qPrintable(out.right(500)));
+        QVERIFY2(out.trimmed().endsWith(" Sauvegarde : arrêtée par l'utilisateur"),
+                 qPrintable(out.right(500)));
         QCOMPARE(readFile(backup), previous);
         QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
         QCOMPARE(entriesIn(m_temporary->path()), QStringList());
@@ -307,7 +309,8 @@ private slots:
 
         const Run next = gardebase({"--sauvegarde", database, backup, "--verifier"});
         QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
-        QVERIFY2(beforeOutcome(next.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(next.out));
+        QVERIFY2(beforeOutcome(next.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"),
+                 qPrintable(next.out));
         // The killed run's files are gone, beside the backup too; the live run's are there still.
         QCOMPARE(entriesIn(m_temporary->path()),
                  (QStringList{"gardebase-verification-enc0urs", "gardebase-verification-enc0urs.verrou"}));
@@ -347,10 +350,11 @@ private slots:
         const Run second = gardebase({"--sauvegarde", database, backup});
         ::kill(pid_t(first.processId()), SIGCONT);
         QCOMPARE(second.exitCode, 1);
-        QVERIFY2(undated(second.out).startsWith(QStringLiteral("Une autre sauvegarde vers ce fichier est en cours "
-                                                      "(Gardebase, processus %1) : attendez qu'elle se "
-                                                      "termine.\n")
-                                           .arg(first.processId())),
+        QVERIFY2(undated(second.out)
+                     .startsWith(QStringLiteral("Une autre sauvegarde vers ce fichier est en cours "
+                                                "(Gardebase, processus %1) : attendez qu'elle se "
+                                                "termine.\n")
+                                     .arg(first.processId())),
                  qPrintable(second.out));
         QCOMPARE(filesIn(folder()).size(), writing.size()); // nothing of the first's removed
 
@@ -391,7 +395,8 @@ private slots:
         }
         const Run run = gardebase({"--sauvegarde", database, backup, "--verifier"}, environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY2(beforeOutcome(run.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"), qPrintable(run.out));
+        QVERIFY2(beforeOutcome(run.out).endsWith("Sauvegarde terminée.\nSauvegarde vérifiée.\n"),
+                 qPrintable(run.out));
         QCOMPARE(backupheader::readBackupHeader(backup).value().databaseName,
                  throughServer ? database : path("Généalogie/Famille.fdb"));
         checkJournal({"Sauvegarde", database, backup}, "réussie");
@@ -415,10 +420,11 @@ private slots:
         if (onServer)
             REQUIRE_SERVER();
         QCOMPARE(fixtures::createLignoramaDatabase(path("source.fdb")), QString());
-        fixtures::runIsql(path("source.fdb"),
-                          QStringLiteral("create table PERSONNE (ID integer);\ninsert into PERSONNE values (42);\n"
-                                         "commit;\n"),
-                          fixtures::testServerPassword());
+        fixtures::runIsql(
+            path("source.fdb"),
+            QStringLiteral("create table PERSONNE (ID integer);\ninsert into PERSONNE values (42);\n"
+                           "commit;\n"),
+            fixtures::testServerPassword());
         const QString backup = path("source.fbk");
         QCOMPARE(fixtures::gbakBackup(path("source.fdb"), backup, fixtures::testServerPassword()), QString());
         const QString file = path("Famille.fdb");
@@ -440,7 +446,8 @@ private slots:
             return;
         }
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY2(undated(run.out).contains(QStringLiteral("\n\u2714 Base de données : ") + database + " ; taille : "),
+        QVERIFY2(undated(run.out).contains(QStringLiteral("\n\u2714 Base de données : ") + database +
+                                           " ; taille : "),
                  qPrintable(run.out));
         QVERIFY2(run.out.trimmed().endsWith(" Restauration : réussie"), qPrintable(run.out));
         QVERIFY2(fixtures::runIsql(database, QStringLiteral("select ID from PERSONNE;\n"),

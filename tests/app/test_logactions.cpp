@@ -1,11 +1,6 @@
 // The log of the main window as the user keeps it and reads it: the line that closes each
 // operation (what was made, or why not), its marks, and the two buttons that save and copy it.
 // Real engine, loopback server and gbak.
-#include "window/filenameedit.h"
-#include "window/logactions.h"
-#include "window/logmarks.h"
-#include "window/operationpanel.h"
-#include "window/tfmain.h"
 #include "ops/failurereason.h"
 #include "ops/operationjournal.h"
 #include "ops/runcommand.h"
@@ -15,6 +10,11 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "window/filenameedit.h"
+#include "window/logactions.h"
+#include "window/logmarks.h"
+#include "window/operationpanel.h"
+#include "window/tfmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,21 +1,21 @@
 // A backup or a restore the user watches and stops, through the main window, with the real
 // engine, the loopback server and the real gbak.
-#include "window/filenameedit.h"
-#include "window/operationpanel.h"
-#include "window/screencursor.h"
-#include "window/tfmain.h"
 #include "driver/ibdatabase.h"
+#include "localdb/localdbtexts.h"
 #include "ops/backupverification.h"
 #include "ops/datedcopies.h"
-#include "localdb/localdbtexts.h"
-#include "servicewindows/serviceprogresswindow.h"
 #include "ops/operationjournal.h"
 #include "ops/serverrestore.h"
+#include "servicewindows/serviceprogresswindow.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "window/screencursor.h"
-#include "window/tfmain.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/messagerecorder.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QCheckBox>

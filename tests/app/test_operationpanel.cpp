@@ -1,10 +1,10 @@
 // The panel below the log: what its bar shows from an operation's lines and bytes.
-#include "window/operationpanel.h"
 #include "localdb/restoretarget.h"
-#include "servicewindows/serviceprogresswindow.h"
 #include "localdb/stoprequest.h"
+#include "servicewindows/serviceprogresswindow.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "window/operationpanel.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,13 +1,10 @@
 // Backup and restore through the main window, end to end: the embedded engine for files on
 // this computer, the loopback server for host:path names, the real gbak.
-#include "window/filenameedit.h"
-#include "window/screencursor.h"
-#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "driver/ibdatabase.h"
+#include "localdb/backupheader.h"
 #include "ops/backupverification.h"
 #include "ops/failurereason.h"
-#include "localdb/backupheader.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -16,6 +13,9 @@
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 #include "text/formatargs.h"
+#include "window/filenameedit.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QCheckBox>

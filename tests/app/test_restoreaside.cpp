@@ -1,19 +1,19 @@
 // A restore onto a database of this computer that exists: the old database is moved aside, the
 // backup restored under its name, and the old one given back, byte for byte, when the restore
 // does not succeed.
-#include "window/filenameedit.h"
-#include "window/operationpanel.h"
-#include "window/tfmain.h"
 #include "dialogs/buttontable.h"
-#include "text/formatargs.h"
 #include "localdb/asiderestore.h"
 #include "localdb/restoretarget.h"
-#include "servicewindows/serviceprogresswindow.h"
 #include "resources/u_restorestrings.h"
+#include "servicewindows/serviceprogresswindow.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
+#include "text/formatargs.h"
+#include "window/filenameedit.h"
+#include "window/operationpanel.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -243,7 +243,8 @@ private slots:
         QVERIFY(!log.contains(rb_restore_ended));
         // The old database's return is said just before the operation's last line; a cancel is
         // neither a success nor an error.
-        QCOMPARE(log.at(log.size() - (cancelled ? 2 : 1)), FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
+        QCOMPARE(log.at(log.size() - (cancelled ? 2 : 1)),
+                 FormatArgs(rb_old_database_put_back, {path("famille.fdb")}));
         if (cancelled)
             QCOMPARE(log.last(), rb_restore_cancelled);
     }

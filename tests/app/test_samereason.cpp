@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -154,6 +155,58 @@ private slots:
         QCOMPARE(lastJournalOutcome(), windowJournal);
     }
 
+    // The same for a restore into a new database, from a backup that cannot give one.
+    void bothFrontEndsGiveTheSameRestoreReason_data() {
+        QTest::addColumn<QByteArray>("backupContent"); // empty: the backup file is missing
+        QTest::addColumn<QString>("reason");           // the start of the reason
+        const auto french = [](Cause cause) { return failurereason::frenchText(cause, Operation::Restore); };
+        QTest::newRow("not a backup") << QByteArray(4096, 'x') << french(Cause::NotABackup);
+        QTest::newRow("truncated backup") << QByteArray("truncated") << french(Cause::DamagedBackup);
+        QTest::newRow("missing backup") << QByteArray() << QStringLiteral("Opération impossible, le fichier de sauvegarde");
+    }
+    void bothFrontEndsGiveTheSameRestoreReason() {
+        QFETCH(QByteArray, backupContent);
+        QFETCH(QString, reason);
+        const QString backup = path("famille.fbk");
+        if (backupContent == "truncated") {
+            QCOMPARE(fixtures::createLignoramaDatabase(path("source.fdb")), QString());
+            QCOMPARE(fixtures::gbakBackup(path("source.fdb"), backup), QString());
+            const QByteArray complete = readFile(backup);
+            writeFile(backup, complete.left(complete.size() * 2 / 3));
+        } else if (!backupContent.isEmpty()) {
+            writeFile(backup, backupContent);
+        }
+
+        QString windowOutcome;
+        {
+            WindowSession s(QString(), path("nouvelle.fdb"), backup, false);
+            s.window.btnRestore->click();
+            windowOutcome = outcomeLine(s.window);
+            if (windowOutcome.isEmpty()) // refused before it began: said in its message window only
+                windowOutcome =
+                    outcomeline::failure(lastJournalOutcome().mid(QStringLiteral("échec : ").size()));
+        }
+        QVERIFY2(windowOutcome.startsWith(outcomeline::failure(reason)), qPrintable(windowOutcome));
+        QVERIFY2(!hasEngineEnglish(windowOutcome), qPrintable(windowOutcome));
+        const QString windowJournal = lastJournalOutcome();
+        QCOMPARE(windowJournal,
+                 QStringLiteral("échec : ") + windowOutcome.mid(outcomeline::failure(QString()).size()));
+        QVERIFY(!QFileInfo::exists(path("nouvelle.fdb")));
+
+        commandline::Request request;
+        request.kind = commandline::Request::Restore;
+        request.database = path("nouvelle.fdb");
+        request.backupFile = backup;
+        QStringList printed;
+        QCOMPARE(runUnattendedOperation(
+                     request, [&printed](const QString& line) { printed << line; }, nullptr),
+                 int(commandline::Failure));
+        QVERIFY(printed.size() >= 3);
+        QCOMPARE(printed.at(printed.size() - 2), windowOutcome);
+        QCOMPARE(lastJournalOutcome(), windowJournal);
+        QVERIFY(!QFileInfo::exists(path("nouvelle.fdb")));
+    }
+
     // A journal that cannot be written is said once in the log, on both front ends; the backup
     // itself is made.
     void journalThatCannotBeWrittenIsSaid() {
@@ -186,7 +239,8 @@ private slots:
                      request, [&printed](const QString& line) { printed << line; }, nullptr),
                  int(commandline::Success));
         QCOMPARE(printed.join(QLatin1Char('\n')).count(said), 1);
-        QVERIFY2(printed.at(printed.size() - 2).startsWith(said), qPrintable(printed.join(QLatin1Char('\n'))));
+        QVERIFY2(printed.at(printed.size() - 2).startsWith(said),
+                 qPrintable(printed.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -1,7 +1,5 @@
 // A restore into a database on the loopback server through the main window: the backup file of
 // this computer goes to the server's restore service, which never replaces a database.
-#include "window/filenameedit.h"
-#include "window/tfmain.h"
 #include "driver/ibdatabase.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
@@ -11,6 +9,8 @@
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testfiles.h"
 #include "text/formatargs.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "app/closewhenidle.h"
-#include "window/filenameedit.h"
 #include "app/terminationsignals.h"
-#include "window/tfmain.h"
 #include "settings/settingsfile.h"
 #include "settings/usersettings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/messagerecorder.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,3 @@
-#include "window/clickablepicture.h"
-#include "window/filenameedit.h"
-#include "window/firstrun.h"
-#include "window/picture.h"
-#include "window/screencursor.h"
-#include "window/tfmain.h"
 #include "dbaccess/openandcheck.h"
 #include "dialogs/readablecolour.h"
 #include "driver/ibdatabase.h"
@@ -16,6 +10,12 @@
 #include "tests/support/fbfixtures.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/showncolours.h"
+#include "window/clickablepicture.h"
+#include "window/filenameedit.h"
+#include "window/firstrun.h"
+#include "window/picture.h"
+#include "window/screencursor.h"
+#include "window/tfmain.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,7 +1,7 @@
-#include "window/tfmain.h"
 #include "ops/runcommand.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/messagerecorder.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

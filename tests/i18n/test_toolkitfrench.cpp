@@ -1,10 +1,10 @@
 // The file dialogs speak French whatever the session's language: Qt's own French translation
 // under the program's catalogue, and French sizes and dates in the file list.
 
-#include "window/frenchfilelist.h"
 #include "app/i18n/lclcatalogue.h"
 #include "app/i18n/toolkitfrench.h"
 #include "app/i18n/translateunit.h"
+#include "window/frenchfilelist.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>

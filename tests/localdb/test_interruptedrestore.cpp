@@ -1,10 +1,10 @@
 // What a restore killed half-way leaves beside a database, as the window finds it the next time
 // it shows that database: every state a kill can leave, one row each.
-#include "text/formatargs.h"
 #include "localdb/interruptedrestore.h"
 #include "localdb/restoremarks.h"
 #include "resources/u_restorestrings.h"
 #include "tests/support/testfiles.h"
+#include "text/formatargs.h"
 
 #include <QSysInfo>
 #include <QTemporaryDir>

@@ -195,8 +195,8 @@ private slots:
         QVERIFY(QFile::remove(path("famille.fdb")));
         RecordingReport report;
         const OperationResult result = backup(report, path("famille.fbk"), false);
-        const QString reason =
-            failurereason::frenchText(failurereason::Cause::DatabaseMissing, failurereason::Operation::Backup);
+        const QString reason = failurereason::frenchText(failurereason::Cause::DatabaseMissing,
+                                                         failurereason::Operation::Backup);
         QCOMPARE(int(result.status), int(Status::Failed));
         QVERIFY(result.begun);
         QCOMPARE(result.reason, reason);
@@ -215,13 +215,14 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::newRow("new database") << false << int(Answer::Yes) << int(Status::Succeeded)
                                       << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb"};
-        QTest::newRow("existing, set aside") << true << int(Answer::Yes) << int(Status::Succeeded)
-                                             << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb", "*"};
+        QTest::newRow("existing, set aside")
+            << true << int(Answer::Yes) << int(Status::Succeeded)
+            << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb", "*"};
         QTest::newRow("existing, nobody to allow it")
             << true << int(Answer::NobodyToAsk) << int(Status::Failed)
             << QStringList{"famille.fbk", "famille.fdb", "nouvelle.fdb"};
-        QTest::newRow("no to the question") << false << int(Answer::No) << int(Status::Declined)
-                                            << QStringList{"famille.fbk", "famille.fdb"};
+        QTest::newRow("no to the question")
+            << false << int(Answer::No) << int(Status::Declined) << QStringList{"famille.fbk", "famille.fdb"};
     }
     void restore() {
         QFETCH(bool, existing);
@@ -242,7 +243,8 @@ private slots:
         const OperationResult result = job.run(report);
         QCOMPARE(int(result.status), status);
         QCOMPARE(report.questions.size(), 1);
-        QCOMPARE(int(report.questions.first().kind), int(existing ? Kind::RestoreSettingAside : Kind::Restore));
+        QCOMPARE(int(report.questions.first().kind),
+                 int(existing ? Kind::RestoreSettingAside : Kind::Restore));
         const QStringList present = filesIn(folder());
         QCOMPARE(present.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -251,9 +253,12 @@ private slots:
         }
         if (result.succeeded()) {
             QCOMPARE(report.lines.last(), result.outcomeLine);
-            QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark + QStringLiteral("Base de données : ")));
-            QCOMPARE(fixtures::queryFirstValue(path("nouvelle.fdb"), QStringLiteral("select count(*) from T_VERSION_BASE")),
-                     fixtures::queryFirstValue(path("famille.fdb"), QStringLiteral("select count(*) from T_VERSION_BASE")));
+            QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark +
+                                                  QStringLiteral("Base de données : ")));
+            QCOMPARE(fixtures::queryFirstValue(path("nouvelle.fdb"),
+                                               QStringLiteral("select count(*) from T_VERSION_BASE")),
+                     fixtures::queryFirstValue(path("famille.fdb"),
+                                               QStringLiteral("select count(*) from T_VERSION_BASE")));
         } else if (existing) {
             // Refused before anything began: the database is the one that was there.
             QVERIFY(!result.begun);

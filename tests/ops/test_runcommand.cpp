@@ -1,7 +1,7 @@
 #include "ops/runcommand.h"
 
-#include "ops/failurereason.h"
 #include "localdb/stoprequest.h"
+#include "ops/failurereason.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

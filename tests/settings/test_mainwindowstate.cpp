@@ -1,7 +1,7 @@
-#include "window/filenameedit.h"
-#include "window/tfmain.h"
 #include "settings/admincredentials.h"
 #include "settings/usersettings.h"
+#include "window/filenameedit.h"
+#include "window/tfmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
