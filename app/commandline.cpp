@@ -10,13 +10,15 @@ namespace {
 
 const QString backupCommand = QStringLiteral("--sauvegarde");
 const QString restoreCommand = QStringLiteral("--restauration");
+const QString verifyFileCommand = QStringLiteral("--verifier-fichier");
 const QString verifyOption = QStringLiteral("--verifier");
 const QString keepOption = QStringLiteral("--garder");
 const QString setAsideOption = QStringLiteral("--mettre-de-cote");
 const QString detailOption = QStringLiteral("--detail");
 
 const QString mustBeginWith =
-    QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --help ou --version.");
+    QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --help "
+                   "ou --version.");
 
 // The options that follow a command, each with the command it belongs to; empty: either.
 struct Option {
@@ -64,8 +66,9 @@ QString withoutAccents(const QString& argument) {
 // The option meant, when a single dash was typed ("-sauvegarde") or an accent ("--détail").
 Request unknownOption(const QString& argument) {
     const QString plain = withoutAccents(argument);
-    for (const QString& known : {backupCommand, restoreCommand, verifyOption, keepOption, setAsideOption,
-                                 detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
+    for (const QString& known :
+         {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, setAsideOption,
+          detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
         if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
@@ -76,7 +79,9 @@ Request unknownOption(const QString& argument) {
 Request parseOperation(const QStringList& arguments) {
     const QString& command = arguments.first();
     Request request;
-    request.kind = command == backupCommand ? Request::Backup : Request::Restore;
+    request.kind = command == backupCommand    ? Request::Backup
+                   : command == restoreCommand ? Request::Restore
+                                               : Request::VerifyFile;
     QStringList names;
     QStringList given;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -111,6 +116,14 @@ Request parseOperation(const QStringList& arguments) {
         } else {
             names << TrimmedText(argument);
         }
+    }
+    if (request.kind == Request::VerifyFile) {
+        if (names.size() != 1)
+            return refused(QStringLiteral("--verifier-fichier attend un nom : le fichier de sauvegarde."));
+        if (names.at(0).isEmpty())
+            return refused(QStringLiteral("Le nom du fichier de sauvegarde est vide."));
+        request.backupFile = backupnames::absoluteName(names.at(0));
+        return request;
     }
     if (names.size() != 2) {
         return refused(request.kind == Request::Backup
@@ -152,7 +165,7 @@ Request parse(const QStringList& arguments) {
         return alone ? ofKind(Request::Version)
                      : refused(QStringLiteral("--version ne prend pas d'autre argument."));
     }
-    if (first == backupCommand || first == restoreCommand)
+    if (first == backupCommand || first == restoreCommand || first == verifyFileCommand)
         return parseOperation(arguments);
     // A known option before the command ("--detail --sauvegarde ...") is no unknown option.
     if (first.startsWith(QLatin1Char('-')) && !operationOption(first))
@@ -169,6 +182,10 @@ QString helpText() {
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
         "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
         "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
+        "  Gardebase --verifier-fichier FICHIER [--detail]\n"
+        "      vérifie le fichier de sauvegarde FICHIER, sans fenêtre : son empreinte SHA-256 comparée à\n"
+        "      celle de sa fiche (FICHIER.json), puis une restauration à l'essai ; la fiche garde le\n"
+        "      résultat.\n"
         "  Gardebase --help (ou -h)\n"
         "      affiche cette aide.\n"
         "  Gardebase --version\n"
@@ -192,10 +209,11 @@ QString helpText() {
         "                    autre nom (Famille_avant-restauration_AAAA-MM-JJ_HHMMSS.fdb) avant de\n"
         "                    restaurer ; il reprend son nom si la restauration échoue ou est arrêtée.\n"
         "\n"
-        "Option des deux commandes :\n"
+        "Option des trois commandes :\n"
         "  --detail          affiche aussi les lignes de gbak et du moteur Firebird (table par table).\n"
         "\n"
-        "Code de sortie : 0 réussite, 1 échec, 2 arguments incorrects.\n");
+        "Code de sortie : 0 réussite (sauvegarde bonne pour --verifier-fichier), 1 échec, 2 arguments\n"
+        "incorrects.\n");
 }
 
 } // namespace commandline

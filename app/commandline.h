@@ -7,6 +7,7 @@
 // opens its window as always; otherwise it works without any window:
 //   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]
 //   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
+//   Gardebase --verifier-fichier FICHIER [--detail]
 //   Gardebase --help | --version
 namespace commandline {
 
@@ -16,10 +17,11 @@ inline constexpr int Failure = 1;
 inline constexpr int BadArguments = 2;
 
 struct Request {
-    enum Kind { Window, Backup, Restore, Help, Version, BadArgumentsGiven };
+    enum Kind { Window, Backup, Restore, VerifyFile, Help, Version, BadArgumentsGiven };
     Kind kind = Window;
     // Trimmed, as the window's fields are; a file named relative to the working folder by its
-    // full name. For a restore, `database` is the database to create.
+    // full name. For a restore, `database` is the database to create; for a verification of a
+    // file, only backupFile is given.
     QString database;
     QString backupFile;
     bool verify = false; // backup: the new backup is restored on trial before it replaces the old

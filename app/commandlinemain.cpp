@@ -60,6 +60,8 @@ int runOperation(const commandline::Request& request) {
     }
     printLine(request.kind == commandline::Request::Backup
                   ? QStringLiteral("Erreurs au cours de la sauvegarde.")
+              : request.kind == commandline::Request::VerifyFile
+                  ? QStringLiteral("Erreurs au cours de la vérification.")
                   : u_restorestrings::rb_errors_while_restoring);
     return commandline::Failure;
 }
@@ -83,6 +85,7 @@ int RunCommandLine(int argc, char* argv[]) {
         return commandline::BadArguments;
     case commandline::Request::Backup:
     case commandline::Request::Restore:
+    case commandline::Request::VerifyFile:
         break;
     }
     return runOperation(request);

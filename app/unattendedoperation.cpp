@@ -5,6 +5,7 @@
 #include "ops/backupjob.h"
 #include "ops/operationrun.h"
 #include "ops/restorejob.h"
+#include "ops/verifyfilejob.h"
 #include "platform/pathstyle.h"
 
 #include <QDateTime>
@@ -57,14 +58,23 @@ private:
 int runUnattendedOperation(const commandline::Request& request,
                            const std::function<void(const QString&)>& print, StopRequest* stop) {
     const bool backup = request.kind == commandline::Request::Backup;
-    const QString operation = backup ? QStringLiteral("Sauvegarde") : QStringLiteral("Restauration");
+    const bool verifyFile = request.kind == commandline::Request::VerifyFile;
+    const QString operation = backup       ? QStringLiteral("Sauvegarde")
+                              : verifyFile ? QStringLiteral("Vérification")
+                                           : QStringLiteral("Restauration");
     print(commandline::datedLine(
         QDateTime::currentDateTime(),
         backup ? QStringLiteral("Sauvegarde de %1 dans %2").arg(request.database, request.backupFile)
-               : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
+        : verifyFile
+            ? QStringLiteral("Vérification de %1").arg(request.backupFile)
+            : QStringLiteral("Restauration de %1 dans %2").arg(request.backupFile, request.database)));
     CommandLineReport report(print, stop, request.detail, request.setAside);
     OperationResult result;
-    if (backup) {
+    if (verifyFile) {
+        VerifyFileJob job;
+        job.backupFile = request.backupFile;
+        result = job.run(report);
+    } else if (backup) {
         BackupJob job;
         job.database = request.database;
         job.backupFile = request.backupFile;

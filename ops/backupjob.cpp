@@ -7,6 +7,7 @@
 #include "localdb/backupsource.h"
 #include "localdb/tiblocaldbsupport.h"
 #include "ops/backupnames.h"
+#include "ops/backuprecord.h"
 #include "ops/backupreplacement.h"
 #include "ops/backupverificationstep.h"
 #include "ops/backupwriterlock.h"
@@ -21,6 +22,7 @@
 #include "text/formatargs.h"
 #include "text/trimmedtext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,6 +76,33 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
     }
     run.error(thrown);
     return false;
+}
+
+// The record of the new backup, once it is in place: a crash before it is written leaves the
+// previous backup's record, whose SHA-256 is not the new backup's, never a record that calls
+// the new backup verified without reason. Empty when written, otherwise a line for the log.
+QString writeRecord(const QString& backupFile, const QString& database, bool throughServices,
+                    const backupheader::BackupHeader& header, const BackupVerification& verification) {
+    backuprecord::Record record;
+    record.made = QDateTime::currentDateTime();
+    record.database = database;
+    record.way = throughServices ? QStringLiteral("services") : QStringLiteral("gbak");
+    record.size = QFileInfo(backupFile).size();
+    QString problem;
+    record.sha256 = backuprecord::sha256Meanwhile(backupFile, &problem);
+    record.formatVersion = header.formatVersion;
+    record.engineVersion = verification.engineVersion();
+    record.rows = verification.counts();
+    record.verification = verification.verification();
+    if (record.verification)
+        record.verification->headerRead = true;
+    if (problem.isEmpty())
+        problem = backuprecord::write(backupFile, record);
+    else
+        backuprecord::remove(backupFile); // the previous backup's record is not this one's
+    return problem.isEmpty()
+               ? QString()
+               : QStringLiteral("Attention : fiche de la sauvegarde non écrite (%1).").arg(problem);
 }
 
 } // namespace
@@ -130,7 +159,8 @@ OperationResult BackupJob::run(OperationReport& report) const {
         report.followWrittenBackup(written, name);
         const BackupCheck check = dated.after(verification.check());
         bool made = false;
-        if (platform::isLocalDatabasePath(name, platform::nativePathStyle())) {
+        const bool throughServices = platform::isLocalDatabasePath(name, platform::nativePathStyle());
+        if (throughServices) {
             // A database that cannot be read (missing, no database, held by Lignorama) is said
             // once, in French, before the engine's words.
             if (const QString problem = backupsource::problem(name, administratorParams());
@@ -150,8 +180,12 @@ OperationResult BackupJob::run(OperationReport& report) const {
             return false;
         }
         // A tool that ends without error may still have written no usable backup.
-        if (!backupheader::isGbakBackupFile(written))
+        const std::optional<backupheader::BackupHeader> header = backupheader::readBackupHeader(written);
+        if (!header)
             return failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
+        if (const QString problem = writeRecord(written, name, throughServices, *header, verification);
+            !problem.isEmpty())
+            run.line(problem);
         run.line(QString::fromUtf8(backuplog::SaveEnded));
         verification.logSuccess();
         run.noteVerified(verification.verified());

@@ -30,11 +30,18 @@ QString quotedName(const QString& name) {
            QLatin1Char('"');
 }
 
-void countOn(TIBDatabase& database, RowCounts& counts) {
+void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion) {
     TIBTransaction transaction;
     transaction.setDefaultDatabase(&database);
     TIBSQL statement(&database, &transaction);
     transaction.MakeActive();
+    if (engineVersion) {
+        statement.setSQL(
+            QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"));
+        statement.ExecQuery();
+        *engineVersion = statement.FieldAsString(0).trimmed();
+        statement.Close();
+    }
     statement.setSQL(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
                                     "coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null"));
     statement.ExecQuery();
@@ -125,7 +132,8 @@ void removeLeftFolders(uint owner) {
 
 } // namespace
 
-QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts) {
+QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
+                  QString* engineVersion) {
     counts.clear();
     try {
         TIBDatabase connection;
@@ -133,7 +141,7 @@ QString countRows(const QString& database, const QString& user, const QString& p
         connection.setLoginPrompt(false);
         connection.Params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
         connection.Open();
-        countOn(connection, counts);
+        countOn(connection, counts, engineVersion);
         connection.Close();
     } catch (const EIBError& error) {
         return error.Message();
@@ -141,8 +149,8 @@ QString countRows(const QString& database, const QString& user, const QString& p
     return QString();
 }
 
-QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop,
-               const std::function<void(const QString& line)>& restoreLine) {
+QString verify(const QString& backupFile, const std::optional<RowCounts>& expected, const StopRequest* stop,
+               const std::function<void(const QString& line)>& restoreLine, Findings* findings) {
     const QString cannotRestore = QStringLiteral("La sauvegarde ne peut pas être restaurée : %1");
     if (afterBackupWritten)
         afterBackupWritten(backupFile);
@@ -181,11 +189,17 @@ QString verify(const QString& backupFile, const RowCounts& expected, const StopR
                           ? restoretarget::restoredDatabaseProblem(testDatabase, params, lines)
                           : serviceError;
     if (problem.isEmpty()) {
+        if (findings)
+            findings->online = true;
         RowCounts restored;
         problem = countRows(testDatabase, QStringLiteral("SYSDBA"), QString(), restored);
-        if (problem.isEmpty() && restored != expected) {
+        if (problem.isEmpty() && findings) {
+            findings->restored = restored;
+            findings->counted = true;
+        }
+        if (problem.isEmpty() && expected && restored != *expected) {
             QStringList differences;
-            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            for (auto it = expected->cbegin(); it != expected->cend(); ++it) {
                 if (restored.value(it.key(), -1) != it.value())
                     differences << QStringLiteral("%1 : %2 lignes au lieu de %3")
                                        .arg(it.key())

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class StopRequest;
 
@@ -17,15 +18,27 @@ namespace backupverification {
 using RowCounts = QMap<QString, qint64>;
 
 // Counts the rows of database (a file on this computer or host:path). Empty on success,
-// otherwise the engine's text.
-QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts);
+// otherwise the engine's text. engineVersion, when given, gets the version of the engine that
+// holds the database.
+QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
+                  QString* engineVersion = nullptr);
 
-// Restores backupFile as a test and compares the rows with `expected`. Empty when the backup is
-// sound; otherwise, in French, why it cannot be restored. The window keeps answering meanwhile;
-// a raised stop ends the test restore (the answer is then not empty).
-// Each output line of the test restore goes to restoreLine, when given.
-QString verify(const QString& backupFile, const RowCounts& expected, const StopRequest* stop,
-               const std::function<void(const QString& line)>& restoreLine = {});
+// What a test restore saw, for the backup's record.
+struct Findings {
+    bool online = false;  // the restored database was complete and online
+    RowCounts restored;   // its rows, when it could be counted
+    bool counted = false; // whether restored was counted
+};
+
+// Restores backupFile as a test and compares the rows with `expected` (none: whatever rows the
+// backup holds, as long as it restores whole and its tables can be counted). Empty when the
+// backup is sound; otherwise, in French, why it cannot be restored. The window keeps answering
+// meanwhile; a raised stop ends the test restore (the answer is then not empty).
+// Each output line of the test restore goes to restoreLine, when given; what it saw goes to
+// findings, when given.
+QString verify(const QString& backupFile, const std::optional<RowCounts>& expected, const StopRequest* stop,
+               const std::function<void(const QString& line)>& restoreLine = {},
+               Findings* findings = nullptr);
 
 // For the tests: called with the new backup file just before it is verified, to damage it.
 extern std::function<void(const QString& backupFile)> afterBackupWritten;

@@ -8,7 +8,8 @@ BackupVerification::BackupVerification(bool wanted, const QString& database, Log
                                        OperationReport* progress)
     : m_log(std::move(log)), m_progress(progress), m_stop(stop), m_wanted(wanted) {
     if (m_wanted)
-        m_countProblem = backupverification::countRows(database, AdminUserName(), AdminPassword(), m_counts);
+        m_countProblem = backupverification::countRows(database, AdminUserName(), AdminPassword(), m_counts,
+                                                       &m_engineVersion);
 }
 
 bool BackupVerification::stopped() const {
@@ -25,7 +26,9 @@ BackupCheck BackupVerification::check() {
             m_progress->verificationBegins(tableCount());
             restoreLine = [progress = m_progress](const QString& line) { progress->progressLine(line); };
         }
-        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop, restoreLine);
+        m_when = QDateTime::currentDateTime();
+        m_findings = {};
+        m_problem = backupverification::verify(newBackupFile, m_counts, m_stop, restoreLine, &m_findings);
         m_done = m_problem.isEmpty();
         return m_problem;
     };
@@ -49,4 +52,24 @@ void BackupVerification::logProblem() {
         m_log(m_problem);
         m_log(QStringLiteral("La sauvegarde précédente est conservée."));
     }
+}
+
+std::optional<backupverification::RowCounts> BackupVerification::counts() const {
+    if (!m_wanted || !m_countProblem.isEmpty())
+        return std::nullopt;
+    return m_counts;
+}
+
+std::optional<backuprecord::Verification> BackupVerification::verification() const {
+    if (!m_done)
+        return std::nullopt;
+    backuprecord::Verification verification;
+    verification.when = m_when;
+    verification.good = true;
+    verification.online = m_findings.online;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        verification.tables[it.key()].written = it.value();
+    for (auto it = m_findings.restored.cbegin(); it != m_findings.restored.cend(); ++it)
+        verification.tables[it.key()].restored = it.value();
+    return verification;
 }

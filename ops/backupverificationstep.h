@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ops/backuprecord.h"
 #include "ops/backupverification.h"
 #include "ops/gbakpath.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OperationReport;
 class StopRequest;
@@ -37,6 +40,12 @@ public:
     // Why the test restore found the new backup bad; empty when it did not.
     QString problem() const { return m_problem; }
 
+    // For the new backup's record: the rows counted before the backup (none when not counted),
+    // the engine that holds the database, and the verification (none when not made).
+    std::optional<backupverification::RowCounts> counts() const;
+    QString engineVersion() const { return m_engineVersion; }
+    std::optional<backuprecord::Verification> verification() const;
+
 private:
     bool stopped() const;
 
@@ -49,4 +58,7 @@ private:
     QString m_countProblem;
     QString m_problem;
     backupverification::RowCounts m_counts;
+    QString m_engineVersion;
+    QDateTime m_when;
+    backupverification::Findings m_findings;
 };

@@ -1,5 +1,6 @@
 #include "ops/datedcopies.h"
 
+#include "ops/backuprecord.h"
 #include "ops/samefile.h"
 #include "platform/filesystempath.h"
 
@@ -111,6 +112,7 @@ DatedCopies::DatedCopies(const QString& backupFile, int keep)
 QString DatedCopies::keepPrevious() {
     m_kept.clear();
     m_problem.clear();
+    m_recordProblem.clear();
     const QFileInfo previous(m_backup);
     if (!wanted() || !previous.isFile() || previous.isSymLink())
         return QString();
@@ -149,6 +151,10 @@ QString DatedCopies::keepPrevious() {
             return m_problem;
         }
         m_kept = name;
+        // The copy takes its record along (or none: a record left under that name by a copy
+        // removed by hand is not this copy's). A copy without its record is still a backup.
+        if (const QString problem = backuprecord::copy(m_backup, name); !problem.isEmpty())
+            m_recordProblem = QStringLiteral("Attention : %1").arg(problem);
         return QString();
     }
     m_problem =
@@ -183,19 +189,25 @@ QStringList DatedCopies::finish(bool replaced) {
             const bool previousInPlace = m_linked ? samefile::sameFile(m_kept, m_backup)
                                                   : backup.isFile() && backup.size() == m_previousSize &&
                                                         backup.lastModified() == m_previousTime;
-            if (previousInPlace)
-                QFile::remove(m_kept);
+            if (previousInPlace && QFile::remove(m_kept))
+                backuprecord::remove(m_kept);
         }
         m_kept.clear();
         return lines;
     }
     if (!m_kept.isEmpty()) {
         lines << QStringLiteral("Sauvegarde précédente conservée : %1").arg(QDir::toNativeSeparators(m_kept));
+        if (!m_recordProblem.isEmpty())
+            lines << m_recordProblem;
     }
     m_kept.clear();
     for (const QString& old : beyond(m_backup, m_keep)) {
-        if (QFile::remove(old))
+        // A record goes only with its backup.
+        if (QFile::remove(old) && backuprecord::remove(old))
             lines << QStringLiteral("Ancienne sauvegarde supprimée : %1").arg(QDir::toNativeSeparators(old));
+        else if (!QFileInfo::exists(old))
+            lines << QStringLiteral("Ancienne sauvegarde supprimée (sa fiche reste) : %1")
+                         .arg(QDir::toNativeSeparators(old));
         else
             lines << QStringLiteral("Impossible de supprimer l'ancienne sauvegarde %1.")
                          .arg(QDir::toNativeSeparators(old));

@@ -8,7 +8,8 @@
 
 // "Garder aussi les N sauvegardes précédentes": before a new backup replaces Famille.FBK, the
 // previous one stays beside it as Famille_AAAA-MM-JJ_HHMMSS.FBK (the time it was made), and only
-// the N most recent of those dated copies are kept, besides the backup itself. Only names of exactly that
+// the N most recent of those dated copies are kept, besides the backup itself. Each copy's record
+// (see backuprecord) follows it: made with it, removed with it. Only names of exactly that
 // form are ever removed: a file the user named himself is never touched, however much it looks like one.
 namespace datedcopies {
 
@@ -54,6 +55,7 @@ private:
     int m_keep;
     QString m_kept;
     QString m_problem;
+    QString m_recordProblem;
     bool m_linked = false;
     QDateTime m_previousTime;
     qint64 m_previousSize = -1;

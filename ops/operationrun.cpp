@@ -138,9 +138,12 @@ OperationResult OperationRun::finish(bool succeeded, bool cancelled) {
         result.status = OperationResult::Status::Succeeded;
         const QFileInfo made(m_made);
         const qint64 size = made.isFile() ? made.size() : -1;
-        result.outcomeLine = m_operation == failurereason::Operation::Backup
-                                 ? outcomeline::backupMade(m_made, size, durationMs, m_verified)
-                                 : outcomeline::databaseMade(m_made, size, durationMs);
+        if (m_verification)
+            result.outcomeLine = outcomeline::backupVerified(m_made, size, durationMs);
+        else if (m_operation == failurereason::Operation::Backup)
+            result.outcomeLine = outcomeline::backupMade(m_made, size, durationMs, m_verified);
+        else
+            result.outcomeLine = outcomeline::databaseMade(m_made, size, durationMs);
     } else if (stopped()) {
         result.status = OperationResult::Status::Stopped;
     } else if (cancelled) {
@@ -159,8 +162,9 @@ OperationResult OperationRun::finish(bool succeeded, bool cancelled) {
 OperationResult OperationRun::end(OperationResult result) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
-    entry.operation = m_operation == failurereason::Operation::Backup ? QStringLiteral("Sauvegarde")
-                                                                      : QStringLiteral("Restauration");
+    entry.operation = m_verification                                    ? QStringLiteral("Vérification")
+                      : m_operation == failurereason::Operation::Backup ? QStringLiteral("Sauvegarde")
+                                                                        : QStringLiteral("Restauration");
     entry.database = m_database;
     entry.backupFile = m_backupFile;
     entry.durationMs = m_begun ? durationMs() : 0;

@@ -37,6 +37,10 @@ public:
     StopRequest* stop() const { return m_stop; }
     bool stopped() const;
 
+    // The run verifies an existing backup (made is that backup): its journal line says
+    // "Vérification", its last line names the backup verified.
+    void beVerification() { m_verification = true; }
+
     void noteGbakUsed() { m_gbakUsed = true; }
     void noteVerified(bool verified) { m_verified = verified; }
     void noteVerificationProblem(const QString& problem) { m_verificationProblem = problem; }
@@ -63,6 +67,7 @@ private:
     QString m_firstError;
     QString m_verificationProblem;
     bool m_gbakUsed = false;
+    bool m_verification = false;
     bool m_verified = false;
     bool m_begun = false;
     StopRequest* m_stop = nullptr;

@@ -18,6 +18,11 @@ QString databaseMade(const QString& database, qint64 size, qint64 durationMs) {
                              .arg(database, sizeText, elapsedText(durationMs));
 }
 
+QString backupVerified(const QString& file, qint64 size, qint64 durationMs) {
+    return SuccessMark + QStringLiteral("Sauvegarde vérifiée : %1 ; taille : %2 ; durée : %3")
+                             .arg(file, operationjournal::sizeText(size), elapsedText(durationMs));
+}
+
 QString failure(const QString& reason) {
     return FailureMark + QStringLiteral("Erreur : ") + reason;
 }

@@ -21,6 +21,8 @@ inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisa
 QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool verified);
 // "✔ Base de données : <database> ; taille : 12,3 Mo ; durée : 00:04" (size -1: on a server)
 QString databaseMade(const QString& database, qint64 size, qint64 durationMs);
+// "✔ Sauvegarde vérifiée : <file> ; taille : 12,3 Mo ; durée : 00:04"
+QString backupVerified(const QString& file, qint64 size, qint64 durationMs);
 // "✖ Erreur : <reason>"
 QString failure(const QString& reason);
 // "Restauration annulée : rien n'a été modifié." (no mark: not an error)

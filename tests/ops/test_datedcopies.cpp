@@ -1,5 +1,6 @@
 // The dated copies of a backup: which copy a successful backup keeps, which old ones go, and
 // the files that only look like dated copies, which are never touched.
+#include "ops/backuprecord.h"
 #include "ops/datedcopies.h"
 #include "tests/support/testfiles.h"
 
@@ -109,9 +110,15 @@ private slots:
         QTemporaryDir dir;
         const QString backup = dir.filePath("Famille.FBK");
         createFiles(dir.path(), copies + lookAlikes);
+        // Each copy with its record, and a look-alike's record, which stays with its file.
+        QStringList records;
+        for (const QString& name : copies + QStringList{"Famille_copie.FBK"})
+            records << name + ".json";
+        createFiles(dir.path(), records);
         const QDateTime previousTime = at("2026-12-16_210405");
         if (previousExists) {
             writeFile(backup, "la sauvegarde d'hier");
+            writeFile(backuprecord::recordPath(backup), "la fiche d'hier");
             setModified(backup, previousTime);
         }
         const QString fresh = dir.filePath(".Famille.FBK.en-cours-1");
@@ -123,15 +130,18 @@ private slots:
         const QStringList lines = dated.finish(true);
 
         const QString kept = "Famille_2026-12-16_210405.FBK";
-        QStringList expected = QStringList(copies + lookAlikes) << "Famille.FBK";
+        QStringList expected = QStringList(copies + lookAlikes + records) << "Famille.FBK";
         QStringList expectedLines;
         if (previousExists) {
-            expected << kept;
+            // The backup's own record is the job's to rewrite; the copy took a copy of it.
+            expected << kept << kept + ".json"
+                     << "Famille.FBK.json";
             expectedLines << "Sauvegarde précédente conservée : " +
                                  QDir::toNativeSeparators(dir.filePath(kept));
         }
         for (const QString& name : removed) {
             expected.removeOne(name);
+            expected.removeOne(name + ".json");
             expectedLines << "Ancienne sauvegarde supprimée : " +
                                  QDir::toNativeSeparators(dir.filePath(name));
         }
@@ -141,6 +151,7 @@ private slots:
         if (previousExists) {
             QCOMPARE(readFile(dir.filePath(kept)), QByteArray("la sauvegarde d'hier"));
             QCOMPARE(QFileInfo(dir.filePath(kept)).lastModified(), previousTime);
+            QCOMPARE(readFile(dir.filePath(kept + ".json")), QByteArray("la fiche d'hier"));
         }
         for (const QString& name : copies + lookAlikes) {
             if (!removed.contains(name))
@@ -165,17 +176,34 @@ private slots:
         const QString backup = dir.filePath("Famille.FBK");
         const QStringList copies = {"Famille_2026-12-01_080000.FBK", "Famille_2025-12-31_235959.FBK"};
         createFiles(dir.path(), copies + lookAlikes);
+        createFiles(dir.path(), {"Famille_2026-12-01_080000.FBK.json", "Famille_2025-12-31_235959.FBK.json"});
         writeFile(backup, "la sauvegarde d'hier");
+        writeFile(backuprecord::recordPath(backup), "la fiche d'hier");
         const QStringList before = filesIn(dir.path());
 
         datedcopies::DatedCopies dated(backup, keep);
         if (copyMadeFirst) {
             QCOMPARE(dated.keepPrevious(), QString());
-            QCOMPARE(filesIn(dir.path()).size(), before.size() + 1);
+            QCOMPARE(filesIn(dir.path()).size(), before.size() + 2); // the copy and its record
         }
         QCOMPARE(dated.finish(false), QStringList());
         QCOMPARE(filesIn(dir.path()), before);
         QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
+        QCOMPARE(readFile(backuprecord::recordPath(backup)), QByteArray("la fiche d'hier"));
+    }
+
+    // A record left under the copy's name (its backup removed by hand) is not the new copy's:
+    // a previous backup without record makes a copy without record.
+    void staleRecordIsNotTheCopys() {
+        QTemporaryDir dir;
+        const QString backup = dir.filePath("Famille.FBK");
+        writeFile(backup, "la sauvegarde d'hier");
+        setModified(backup, at("2026-12-16_210405"));
+        writeFile(dir.filePath("Famille_2026-12-16_210405.FBK.json"), "la fiche d'une autre");
+
+        datedcopies::DatedCopies dated(backup, 5);
+        QCOMPARE(dated.keepPrevious(), QString());
+        QCOMPARE(filesIn(dir.path()), (QStringList{"Famille.FBK", "Famille_2026-12-16_210405.FBK"}));
     }
 
     // A copy of the same second exists already (a copy the user made, or the previous run's):

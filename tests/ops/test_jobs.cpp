@@ -1,16 +1,22 @@
 // The backup and restore jobs without any window: a recording front end answers their questions,
 // raises the stop at each phase and keeps what they report, against the real in-process engine.
 // The program links no widget library here: the jobs need none.
+#include "localdb/backupheader.h"
 #include "localdb/stoprequest.h"
 #include "ops/backupjob.h"
+#include "ops/backuprecord.h"
+#include "ops/backupverification.h"
+#include "ops/datedcopies.h"
 #include "ops/failurereason.h"
 #include "ops/outcomeline.h"
 #include "ops/restorejob.h"
+#include "ops/verifyfilejob.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,8 +119,86 @@ private slots:
         QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark + QStringLiteral("Fichier : ")));
         QVERIFY(result.outcomeLine.endsWith(QStringLiteral("vérifiée : oui")));
         QVERIFY(!report.toolLines.isEmpty());
-        QCOMPARE(filesIn(path("sauvegardes")), QStringList{"famille.fbk"});
+        QCOMPARE(filesIn(path("sauvegardes")), (QStringList{"famille.fbk", "famille.fbk.json"}));
         QCOMPARE(lastJournalOutcome(), QStringLiteral("réussie"));
+    }
+
+    // The record of a new backup says what it is and, when verified, what proved it: the rows of
+    // each table written and restored, the restored database online, the header read back.
+    void backupRecord_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("verified") << true;
+        QTest::newRow("not verified") << false;
+    }
+    void backupRecord() {
+        QFETCH(bool, verify);
+        const QString file = path("Généalogie « été » l'aïeule.fbk");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        RecordingReport report;
+        QCOMPARE(int(backup(report, file, verify).status), int(Status::Succeeded));
+
+        const backuprecord::ReadResult read = backuprecord::read(file);
+        QVERIFY2(read.record.has_value(), qPrintable(read.problem));
+        const backuprecord::Record& record = *read.record;
+        QVERIFY(record.made >= before && record.made <= QDateTime::currentDateTime());
+        QCOMPARE(record.database, path("famille.fdb"));
+        QCOMPARE(record.way, QStringLiteral("services"));
+        QCOMPARE(record.size, QFileInfo(file).size());
+        QCOMPARE(record.sha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(record.formatVersion, backupheader::readBackupHeader(file)->formatVersion);
+        QVERIFY(!record.keep);
+        if (!verify) {
+            QVERIFY(!record.rows && !record.verification);
+            QCOMPARE(backuprecord::verdictOf(file).text, QStringLiteral("jamais vérifiée"));
+            return;
+        }
+        backupverification::RowCounts counts;
+        QCOMPARE(backupverification::countRows(path("famille.fdb"), "SYSDBA", QString(), counts), QString());
+        QVERIFY(!counts.isEmpty());
+        QCOMPARE(record.rows, counts);
+        QVERIFY(!record.engineVersion.isEmpty());
+        QVERIFY(record.verification && record.verification->good);
+        QVERIFY(record.verification->online && record.verification->headerRead);
+        QCOMPARE(record.verification->tables.keys(), counts.keys());
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            QCOMPARE(record.verification->tables.value(it.key()).written, it.value());
+            QCOMPARE(record.verification->tables.value(it.key()).restored, it.value());
+        }
+        QCOMPARE(int(backuprecord::verdictOf(file).state), int(backuprecord::State::Verified));
+    }
+
+    // Each record follows its backup: the previous backup's into its dated copy, the new one's
+    // in place of it, and away with a copy removed beyond the number kept.
+    void recordsFollowTheirBackups() {
+        const QString file = path("famille.fbk");
+        QStringList records; // the main record after each backup
+        for (int round = 0; round < 3; ++round) {
+            RecordingReport report;
+            BackupJob job;
+            job.database = path("famille.fdb");
+            job.backupFile = file;
+            job.verify = round == 0;
+            job.keep = 1;
+            QCOMPARE(int(job.run(report).status), int(Status::Succeeded));
+            records << QString::fromUtf8(readFile(backuprecord::recordPath(file)));
+            const QStringList copies = datedcopies::copiesOf(file);
+            QCOMPARE(copies.size(), round == 0 ? 0 : 1);
+            QStringList expected{"famille.fbk", "famille.fbk.json", "famille.fdb"};
+            if (round > 0) {
+                // The copy of the backup before, with that backup's record.
+                const QString copy = copies.first();
+                expected << QFileInfo(copy).fileName() << QFileInfo(copy).fileName() + ".json";
+                QCOMPARE(QString::fromUtf8(readFile(backuprecord::recordPath(copy))), records.at(round - 1));
+                QVERIFY(backuprecord::verdictOf(copy).state != backuprecord::State::Modified);
+            }
+            expected.sort();
+            QCOMPARE(filesIn(folder()), expected);
+            QVERIFY(backuprecord::verdictOf(file).state != backuprecord::State::Modified);
+        }
+        QCOMPARE(int(backuprecord::verdictOf(datedcopies::copiesOf(file).first()).state),
+                 int(backuprecord::State::NeverVerified));
     }
 
     // Refused before anything begins, or the question answered no or by nobody: the file the
@@ -177,6 +261,8 @@ private slots:
         const QString file = path("famille.fbk");
         QCOMPARE(fixtures::gbakBackup(path("famille.fdb"), file), QString());
         const QByteArray previous = readFile(file);
+        const QByteArray previousRecord = "la fiche de la sauvegarde précédente";
+        writeFile(backuprecord::recordPath(file), previousRecord);
 
         RecordingReport report;
         report.stopAt = RecordingReport::Phase(phase);
@@ -186,7 +272,8 @@ private slots:
         QCOMPARE(report.lines.last(), QString::fromUtf8(outcomeline::StoppedByUser));
         QVERIFY2(report.errors.isEmpty(), qPrintable(report.errors.join('\n')));
         QCOMPARE(readFile(file), previous);
-        QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fdb"}));
+        QCOMPARE(readFile(backuprecord::recordPath(file)), previousRecord);
+        QCOMPARE(filesIn(folder()), (QStringList{"famille.fbk", "famille.fbk.json", "famille.fdb"}));
         QCOMPARE(lastJournalOutcome(), QStringLiteral("arrêtée par l'utilisateur"));
     }
 
@@ -268,6 +355,104 @@ private slots:
         }
     }
 
+    // --verifier-fichier's job: the record's SHA-256 first, then a test restore against the rows
+    // it counted; the record's verification rewritten; a backup without record gets one.
+    void verifyFile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("good") << "" << int(Status::Succeeded) << QString();
+        QTest::newRow("one flipped byte") << "flip" << int(Status::Failed) << "modifiée";
+        QTest::newRow("replaced by another tool") << "replace" << int(Status::Failed) << "modifiée";
+        QTest::newRow("no record") << "no record" << int(Status::Succeeded) << QString();
+        QTest::newRow("damaged record") << "damage" << int(Status::Failed) << QString();
+        QTest::newRow("a row more in the record") << "rows" << int(Status::Failed) << "lignes";
+        QTest::newRow("stopped") << "stop" << int(Status::Stopped) << QString();
+    }
+    void verifyFile() {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString file = path("Famille « été ».fbk");
+        {
+            RecordingReport made;
+            QCOMPARE(int(backup(made, file, true).status), int(Status::Succeeded));
+        }
+        const backuprecord::Record madeRecord = *backuprecord::read(file).record;
+        if (change == "flip") {
+            QByteArray bytes = readFile(file);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x10);
+            writeFile(file, bytes);
+        } else if (change == "replace") {
+            QCOMPARE(fixtures::createLignoramaDatabase(path("autre.fdb")), QString());
+            QVERIFY(QFile::remove(file));
+            QCOMPARE(fixtures::gbakBackup(path("autre.fdb"), file), QString());
+        } else if (change == "no record") {
+            QVERIFY(QFile::remove(backuprecord::recordPath(file)));
+        } else if (change == "damage") {
+            // Damaged and the backup cut short: the record is read as missing, the restore decides.
+            writeFile(backuprecord::recordPath(file), "{ endommagée");
+            QFile cut(file);
+            QVERIFY(cut.resize(cut.size() / 2));
+        } else if (change == "rows") {
+            backuprecord::Record record = madeRecord;
+            (*record.rows)[record.rows->firstKey()] += 1;
+            QCOMPARE(backuprecord::write(file, record), QString());
+        }
+        const QByteArray recordBefore = readFile(backuprecord::recordPath(file));
+
+        RecordingReport report;
+        report.stopAt =
+            change == "stop" ? RecordingReport::Phase::Verification : RecordingReport::Phase::Never;
+        const OperationResult result = VerifyFileJob{file}.run(report);
+        QCOMPARE(int(result.status), status);
+        QVERIFY(result.begun);
+        QCOMPARE(report.ended, 1);
+        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        QCOMPARE(lastJournal().section('\t', 1, 1), QStringLiteral("Vérification"));
+
+        const backuprecord::ReadResult read = backuprecord::read(file);
+        QVERIFY2(read.record.has_value(), qPrintable(read.problem));
+        if (change == "stop") {
+            QCOMPARE(readFile(backuprecord::recordPath(file)), recordBefore);
+            QVERIFY(report.lines.contains(QString::fromUtf8(outcomeline::StoppedByUser)));
+            return;
+        }
+        QVERIFY(read.record->verification.has_value());
+        QVERIFY(read.record->verification->when > madeRecord.verification->when);
+        QCOMPARE(read.record->verification->good, result.succeeded());
+        const QString sha256 = backuprecord::sha256Of(file);
+        if (change == "flip" || change == "replace") {
+            // The record keeps the bytes it was made for, and now says they are not these.
+            QCOMPARE(read.record->sha256, madeRecord.sha256);
+            QVERIFY(read.record->sha256 != sha256);
+            QCOMPARE(int(backuprecord::verdictOf(file).state), int(backuprecord::State::Modified));
+            QVERIFY(!report.verifications);
+            QVERIFY(!read.record->verification->reason.isEmpty());
+            QCOMPARE(result.outcomeLine, outcomeline::failure(result.reason));
+            return;
+        }
+        QCOMPARE(report.verifications, 1);
+        QCOMPARE(read.record->sha256, sha256);
+        if (result.succeeded()) {
+            QVERIFY(result.outcomeLine.startsWith(outcomeline::SuccessMark + "Sauvegarde vérifiée : "));
+            QCOMPARE(int(backuprecord::verdictOf(file).state), int(backuprecord::State::Verified));
+            QVERIFY(read.record->verification->online);
+            QVERIFY(!read.record->verification->tables.isEmpty());
+        } else {
+            QCOMPARE(int(backuprecord::verdictOf(file).state), int(backuprecord::State::FoundBad));
+            QCOMPARE(read.record->verification->reason, result.reason);
+        }
+        if (change == "no record" || change == "damage") {
+            // Made from the backup alone: its header and its bytes.
+            QCOMPARE(read.record->database, path("famille.fdb"));
+            QVERIFY(!read.record->rows);
+        } else {
+            QCOMPARE(read.record->made, madeRecord.made);
+            QCOMPARE(read.record->rows.has_value(), true);
+        }
+    }
+
 private:
     QString path(const QString& name) const { return m_folder->filePath(name); }
     QString folder() const { return m_folder->path(); }
@@ -284,6 +469,7 @@ private:
     static QString journal() {
         return QString::fromUtf8(readFile(QDir(SettingsFolder()).filePath(QStringLiteral("journal.txt"))));
     }
+    static QString lastJournal() { return journal().trimmed().section(QLatin1Char('\n'), -1); }
     static QString lastJournalOutcome() {
         return journal().trimmed().section(QLatin1Char('\n'), -1).section(QLatin1Char('\t'), 6);
     }
