@@ -106,17 +106,20 @@ private slots:
         QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : réussie"), qPrintable(run.out));
         QVERIFY2(!run.out.contains("gbak:"), qPrintable(run.out));
         QVERIFY(backupheader::isGbakBackupFile(backup));
-        QCOMPARE(filesIn(path("sauvegardes")), QStringList{"Famille.FBK"});
+        QCOMPARE(filesIn(path("sauvegardes")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
         checkJournal({"Sauvegarde", database, backup}, "réussie");
 
-        // Again, keeping one dated copy: the first backup stays under its date.
+        // Again, keeping one dated copy: the first backup stays under its date, with its record.
         const QByteArray first = readFile(backup);
+        const QByteArray firstRecord = readFile(backup + ".json");
         run = gardebase({"--sauvegarde", database, backup, "--garder", "1"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QStringList files = filesIn(path("sauvegardes"));
-        QCOMPARE(files.size(), 2);
-        QCOMPARE(readFile(path("sauvegardes/") + files.at(1)), first);
-        QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(1)));
+        QCOMPARE(files.size(), 4);
+        QCOMPARE(files.at(3), files.at(2) + ".json");
+        QCOMPARE(readFile(path("sauvegardes/") + files.at(2)), first);
+        QCOMPARE(readFile(path("sauvegardes/") + files.at(3)), firstRecord);
+        QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(2)));
     }
 
     void serverDatabase() {
@@ -315,7 +318,7 @@ private slots:
         QCOMPARE(entriesIn(m_temporary->path()),
                  (QStringList{"gardebase-verification-enc0urs", "gardebase-verification-enc0urs.verrou"}));
         QCOMPARE(readFile(live + "/verification.fdb"), QByteArray("en cours d'écriture"));
-        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
+        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fbk.json", "grande.fdb"}));
     }
 
     // Two runs to one backup file: the second refuses at once and says which run writes it; the
@@ -363,7 +366,7 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
         QVERIFY2(beforeOutcome(out).endsWith("Sauvegarde terminée.\n"), qPrintable(out.right(300)));
         QVERIFY(backupheader::isGbakBackupFile(backup));
-        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fdb"}));
+        QCOMPARE(filesIn(folder()), (QStringList{"grande.fbk", "grande.fbk.json", "grande.fdb"}));
     }
 
     // With no locale at all (cron, systemd), an accented name reaches the engine and gbak whole,
@@ -475,6 +478,63 @@ private slots:
     // Names relative to the working folder are those of its files: the backup takes the way
     // of a file of this computer, and its header, the output and the journal give full names,
     // so that a later run with the full names finds the backup of the same database.
+    // --verifier-fichier: exit 0 for a backup that restores whole and is the one its record
+    // describes; 1, with the French reason on the outcome line and the dated last line, for one
+    // byte changed since; a backup without record is proven by the test restore alone and gets
+    // one.
+    void verifyFile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("good") << "" << 0 << "Empreinte SHA-256 conforme à la fiche.";
+        QTest::newRow("one flipped byte") << "flip" << 1 << "✖ Erreur : La sauvegarde a été modifiée depuis";
+        QTest::newRow("no record")
+            << "no record" << 0
+            << "Aucune fiche : la sauvegarde n'est vérifiée que par une restauration à "
+               "l'essai.";
+    }
+    void verifyFile() {
+        QFETCH(QString, change);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("Famille « été ».FBK");
+        Run run = gardebase({"--sauvegarde", database, backup, "--verifier"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        if (change == "flip") {
+            QByteArray bytes = readFile(backup);
+            bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0x01);
+            writeFile(backup, bytes);
+        } else if (change == "no record") {
+            QVERIFY(QFile::remove(backup + ".json"));
+        }
+
+        run = gardebase({"--verifier-fichier", backup});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(undated(run.out).startsWith("Calcul de l'empreinte SHA-256...\n"), qPrintable(run.out));
+        QVERIFY2(run.out.contains(said), qPrintable(run.out));
+        QVERIFY2(run.out.section('\n', 0, 0).endsWith(" Vérification de " + backup), qPrintable(run.out));
+        QVERIFY(QFileInfo::exists(backup + ".json"));
+        if (exitCode == 0) {
+            QVERIFY2(
+                beforeOutcome(run.out).endsWith("Vérification de la sauvegarde...\nSauvegarde vérifiée.\n"),
+                qPrintable(run.out));
+            QVERIFY2(undated(run.out).contains("\n✔ Sauvegarde vérifiée : " + backup), qPrintable(run.out));
+            QVERIFY2(run.out.trimmed().endsWith(" Vérification : réussie"), qPrintable(run.out));
+            checkJournal({"Vérification", QString(), backup}, "réussie");
+        } else {
+            QVERIFY2(!run.out.contains("Vérification de la sauvegarde..."), qPrintable(run.out));
+            QVERIFY2(
+                run.out.trimmed().section('\n', -1).contains(" Vérification : échec : La sauvegarde a été "
+                                                             "modifiée depuis"),
+                qPrintable(run.out));
+            checkJournal({"Vérification", QString(), backup}, "échec : La sauvegarde a été modifiée");
+        }
+        QCOMPARE(filesIn(folder()),
+                 (QStringList{"Famille « été ».FBK", "Famille « été ».FBK.json", "Famille.fdb"}));
+    }
+
     void relativeNamesAreMadeFull() {
         QCOMPARE(fixtures::createLignoramaDatabase(path("Famille.fdb")), QString());
         Run run = gardebase({"--sauvegarde", "Famille.fdb", "backup/Famille.FBK"});
@@ -531,7 +591,21 @@ private slots:
                                          << "Option inconnue : --vérifier (vouliez-vous dire --verifier ?)";
         QTest::newRow("option before the command")
             << QStringList{"--detail", "--sauvegarde", "/a.fdb", "b.fbk"}
-            << "La commande doit commencer par --sauvegarde, --restauration, --help ou --version.";
+            << "La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --help ou "
+               "--version.";
+        // A verification names one file, with --detail as its only option.
+        QTest::newRow("verify file, no name")
+            << QStringList{"--verifier-fichier"}
+            << "--verifier-fichier attend un nom : le fichier de sauvegarde.";
+        QTest::newRow("verify file, two names")
+            << QStringList{"--verifier-fichier", "/a.fbk", "/b.fbk"} << "--verifier-fichier attend un nom";
+        QTest::newRow("verify file, empty name")
+            << QStringList{"--verifier-fichier", " "} << "Le nom du fichier de sauvegarde est vide.";
+        QTest::newRow("verify file, verify") << QStringList{"--verifier-fichier", "/a.fbk", "--verifier"}
+                                             << "L'option --verifier ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("verify file, accented")
+            << QStringList{"--vérifier-fichier", "/a.fbk"}
+            << "Option inconnue : --vérifier-fichier (vouliez-vous dire --verifier-fichier ?)";
         // A restore has its own options, and two names in the same order as a backup.
         QTest::newRow("restore, one name")
             << QStringList{"--restauration", "/a.fdb"}
@@ -572,10 +646,13 @@ private slots:
         QCOMPARE(help.out, shortHelp.out);
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
-        for (const char* line : {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n",
-                                 "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
-                                 "\n  --detail          affiche aussi les lignes de gbak",
-                                 "\nCode de sortie : 0 réussite, 1 échec, 2 arguments incorrects.\n"})
+        for (const char* line :
+             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n",
+              "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
+              "\n  --detail          affiche aussi les lignes de gbak",
+              "Gardebase --verifier-fichier FICHIER [--detail]\n",
+              "\nCode de sortie : 0 réussite (sauvegarde bonne pour --verifier-fichier), 1 "
+              "échec, 2 arguments\nincorrects.\n"})
             QVERIFY2(help.out.contains(QString::fromUtf8(line)), line);
         const Run version = gardebase({"--version"});
         QCOMPARE(version.exitCode, 0);
@@ -622,6 +699,10 @@ private slots:
                            "/s/Famille.FBK"}
             << restore << "/d/Famille.fdb"
             << "/s/Famille.FBK" << false << 0 << true << true;
+        QTest::newRow("verify a file, relative name, in detail")
+            << QStringList{"--verifier-fichier", " sauvegardes/Famille « été ».FBK", "--detail"}
+            << int(commandline::Request::VerifyFile) << QString() << "@/sauvegardes/Famille « été ».FBK"
+            << false << 0 << false << true;
         QTest::newRow("restore onto a server")
             << QStringList{"--restauration", "serveur:/donnees/Famille.fdb", "Famille.FBK"} << restore
             << "serveur:/donnees/Famille.fdb"
