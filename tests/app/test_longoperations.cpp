@@ -287,7 +287,12 @@ private slots:
                      qPrintable(log));
             QCOMPARE(readFile(backupFile), previousBackup);
         }
-        QCOMPARE(filesIn(folder()), filesBefore); // no temporary file, no test database left
+        // No temporary file, no test database left; the new backup's record beside it.
+        QStringList filesAfter = filesBefore;
+        if (!damaged)
+            filesAfter << QStringLiteral("famille.fbk.json");
+        filesAfter.sort();
+        QCOMPARE(filesIn(folder()), filesAfter);
 
         // One line in the journal: date, operation, database, file, size, duration, outcome.
         const QString journal =
@@ -417,7 +422,8 @@ private slots:
         } else {
             QVERIFY2(log.contains(QStringLiteral("Sauvegarde terminée.")), qPrintable(log.join('\n')));
             const QMap<QString, QByteArray> after = contentsOf(folder());
-            QCOMPARE(after.size(), 2);
+            QCOMPARE(after.size(), 3); // the new backup, its record, the previous one's copy
+            QVERIFY(after.contains(QStringLiteral("famille.fbk.json")));
             QVERIFY(after.value(QStringLiteral("famille.fbk")).startsWith(QByteArray("\x00\x02", 2)));
             QVERIFY(after.values().contains("la sauvegarde d'hier"));
             QCOMPARE(outcome, QStringLiteral("réussie"));

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(logLines(s.window), QStringList{SaveEnded});
         QCOMPARE(items(s.window.edNomBase), QStringList{database});
         QCOMPARE(s.window.edNomBase->currentIndex(), 0);
-        QCOMPARE(filesIn(path("sauvegardes/jour")), QStringList{"famille.fbk"});
+        QCOMPARE(filesIn(path("sauvegardes/jour")), (QStringList{"famille.fbk", "famille.fbk.json"}));
 
         // The backup is a real one: gbak restores it and the structure reads.
         const QString copy = path("copie.fdb");
@@ -224,7 +224,7 @@ private slots:
         s.window.btnSauve->click();
         QCOMPARE(s.messages.count(), 1); // the confirmation only
         QCOMPARE(logLines(s.window).last(), SaveEnded);
-        QCOMPARE(filesIn(path("sauvegardes/jour")), QStringList{"serveur.fbk"});
+        QCOMPARE(filesIn(path("sauvegardes/jour")), (QStringList{"serveur.fbk", "serveur.fbk.json"}));
     }
 
     void serverDatabaseBackedUpAndRestoredByGbak() {
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(log.last(), SaveEnded);
         QVERIFY(log.contains(QStringLiteral("gbak:creating file ") + backup));
         QVERIFY(!s.window.MemoInfos->toPlainText().contains(fixtures::testServerPassword()));
-        QCOMPARE(filesIn(folder()), (QStringList{"serveur.fbk", "serveur.fdb"}));
+        QCOMPARE(filesIn(folder()), (QStringList{"serveur.fbk", "serveur.fbk.json", "serveur.fdb"}));
 
         // A server that does not offer its restore service: gbak does the work, as the log says.
         const QString copy = onServer(path("copie.fdb"));
@@ -882,6 +882,8 @@ private slots:
                              QLatin1Char('.') + file + QStringLiteral(".en-cours-notes.txt")};
         if (restore)
             expected << QStringLiteral("restauree.fdb");
+        else
+            expected << QStringLiteral("famille.fbk.json"); // the new backup's record
         expected.sort();
         QStringList found = filesIn(folder());
         found.sort();
@@ -971,7 +973,9 @@ private slots:
                               "Ancienne sauvegarde supprimée : " + path("Famille_2026-12-01_080000.FBK")}));
         QCOMPARE(readFile(kept), QByteArray("la sauvegarde d'hier"));
         QCOMPARE(gbakRestore(backup, path("copie.fdb")), QString()); // the new backup is a real one
-        QStringList expected{"Famille.FBK", "Famille_2026-12-16_210405.FBK", "copie.fdb", "famille.fdb"};
+        // The new backup's record; the previous backup had none, nor has its copy.
+        QStringList expected{"Famille.FBK", "Famille.FBK.json", "Famille_2026-12-16_210405.FBK", "copie.fdb",
+                             "famille.fdb"};
         for (const char* name : lookAlikes) {
             expected << name;
             QCOMPARE(readFile(path(name)), QByteArray(name));

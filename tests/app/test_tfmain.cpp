@@ -1070,7 +1070,8 @@ private slots:
 
         QCOMPARE(logLines(window), QStringList{QString::fromUtf8(backuplog::SaveEnded)});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 (QStringList{QStringLiteral("famille.fbk"), QStringLiteral("famille.fdb")}));
+                 (QStringList{QStringLiteral("famille.fbk"), QStringLiteral("famille.fbk.json"),
+                              QStringLiteral("famille.fdb")}));
         window.hide();
     }
 
