@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#ifdef GARDEBASE_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace backuprecord {
 
 namespace {
@@ -22,7 +26,8 @@ namespace {
 constexpr qint64 LargestRecord = 4 * 1024 * 1024;
 
 QString isoTime(const QDateTime& when) {
-    return when.isValid() ? when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs) : QString();
+    return when.isValid() ? when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs)
+                          : QString();
 }
 
 QDateTime timeOf(const QJsonValue& value) {
@@ -188,13 +193,38 @@ bool remove(const QString& backupFile) {
 
 QString sha256Of(const QString& path, QString* problem) {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+    const auto unreadable = [&] {
         if (problem)
             *problem = QStringLiteral("impossible de lire %1 : %2").arg(path, file.errorString());
         return QString();
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
+    // A piece at a time: a backup may be larger than the memory.
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+#ifdef GARDEBASE_HAVE_LIBCRYPTO
+    // libcrypto uses the processor's SHA instructions where it has them: several times faster
+    // than Qt's own hash, which is slower than sha256sum.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
+        return unreadable();
+    qint64 read = 0;
+    while ((read = file.read(piece.data(), piece.size())) > 0)
+        EVP_DigestUpdate(hash.get(), piece.constData(), size_t(read));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (read < 0 || EVP_DigestFinal_ex(hash.get(), digest, &length) != 1)
+        return unreadable();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+#else
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 read = 0;
+    while ((read = file.read(piece.data(), piece.size())) > 0)
+        hash.addData(QByteArrayView(piece.constData(), read));
+    if (read < 0)
+        return unreadable();
     return QString::fromLatin1(hash.result().toHex());
+#endif
 }
 
 QString sha256Meanwhile(const QString& path, QString* problem) {
