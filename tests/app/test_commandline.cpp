@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -139,6 +141,15 @@ private slots:
         QVERIFY(!run.out.contains(fixtures::testServerPassword()));
         QVERIFY(backupheader::isGbakBackupFile(backup));
         checkJournal({"Sauvegarde", database, backup}, "réussie");
+        // Its record says which way it was made, from which database, and that it was verified.
+        const QJsonObject record = QJsonDocument::fromJson(readFile(backup + ".json")).object();
+        QCOMPARE(record.value("way").toString(), QStringLiteral("gbak"));
+        QCOMPARE(record.value("database").toString(), database);
+        QCOMPARE(record.value("size").toInteger(), QFileInfo(backup).size());
+        QCOMPARE(record.value("verification").toObject().value("verdict").toString(),
+                 QStringLiteral("bonne"));
+        QVERIFY(!record.contains("password") &&
+                !readFile(backup + ".json").contains(fixtures::testServerPassword().toUtf8()));
     }
 
     // A failure says why in French, exits with 1 and leaves the existing backup as it was: the
