@@ -110,7 +110,10 @@ OperationResult RestoreJob::run(OperationReport& report) const {
     case OperationReport::Answer::No:
         return run.declined();
     case OperationReport::Answer::NobodyToAsk:
-        return run.refuse(restoretarget::databaseExistsMessage(database));
+        // Nobody can agree to move an existing database aside: it stays as it is.
+        return run.refuse(setAside ? restoretarget::databaseExistsMessage(database)
+                                   : QStringLiteral("Personne n'est là pour confirmer la restauration : rien "
+                                                    "n'a été modifié."));
     }
     // Said before anything starts: a database in use stays as it is. (Asked only once the user
     // has chosen: even a look at a database rewrites its header.)
