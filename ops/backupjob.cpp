@@ -100,9 +100,7 @@ QString writeRecord(const QString& backupFile, const QString& database, bool thr
         problem = backuprecord::write(backupFile, record);
     else
         backuprecord::remove(backupFile); // the previous backup's record is not this one's
-    return problem.isEmpty()
-               ? QString()
-               : QStringLiteral("Attention : fiche de la sauvegarde non écrite (%1).").arg(problem);
+    return problem.isEmpty() ? QString() : backuprecord::notWrittenLine(problem);
 }
 
 } // namespace

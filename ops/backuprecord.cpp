@@ -98,10 +98,6 @@ std::optional<Verification> verificationOf(const QJsonValue& value) {
     return verification;
 }
 
-QString frenchDate(const QDateTime& when) {
-    return QLocale(QLocale::French).toString(when.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
-}
-
 QString writeBytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -110,6 +106,23 @@ QString writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 } // namespace
+
+QString shownDate(const QDateTime& when) {
+    return QLocale(QLocale::French).toString(when.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
+}
+
+void Verification::compare(const std::optional<RowCounts>& written, const RowCounts& restored) {
+    if (written) {
+        for (auto it = written->cbegin(); it != written->cend(); ++it)
+            tables[it.key()].written = it.value();
+    }
+    for (auto it = restored.cbegin(); it != restored.cend(); ++it)
+        tables[it.key()].restored = it.value();
+}
+
+QString notWrittenLine(const QString& problem) {
+    return QStringLiteral("Attention : fiche de la sauvegarde non écrite (%1).").arg(problem);
+}
 
 QString recordPath(const QString& backupFile) {
     return backupFile + QStringLiteral(".json");
@@ -250,7 +263,7 @@ Verdict verdictOf(const std::optional<Record>& record, qint64 size, const QStrin
                                           : QStringLiteral("modifiée depuis qu'elle a été faite")};
     if (!verified)
         return {State::NeverVerified, QStringLiteral("jamais vérifiée")};
-    const QString when = frenchDate(record->verification->when);
+    const QString when = shownDate(record->verification->when);
     if (!record->verification->good)
         return {State::FoundBad, QStringLiteral("ne se restaure pas (vérifiée le %1)").arg(when)};
     return {State::Verified, QStringLiteral("vérifiée le %1").arg(when)};

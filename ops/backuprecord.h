@@ -31,6 +31,9 @@ struct Verification {
     QMap<QString, TableRows> tables;
     bool online = false;     // the restored database was online
     bool headerRead = false; // the backup's header read back, of the format recorded
+
+    // Each table's rows written (none: not counted) beside the rows the test restore found.
+    void compare(const std::optional<RowCounts>& written, const RowCounts& restored);
 };
 
 struct Record {
@@ -46,12 +49,18 @@ struct Record {
     bool keep = false; // "Conserver": never removed by any rule
 };
 
+// "17/12/2026 à 21:04", in local time: how a record's dates are shown.
+QString shownDate(const QDateTime& when);
+
 // "<backupFile>.json".
 QString recordPath(const QString& backupFile);
 
 // Writes the record beside backupFile in one step: the previous record stays whole until the
 // new one replaces it. Empty on success, otherwise why, in French.
 QString write(const QString& backupFile, const Record& record);
+// The line for the log when a record could not be written (problem: why): the backup itself is
+// not spoilt by it.
+QString notWrittenLine(const QString& problem);
 
 struct ReadResult {
     std::optional<Record> record; // none: missing or unreadable

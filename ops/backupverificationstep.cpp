@@ -67,9 +67,6 @@ std::optional<backuprecord::Verification> BackupVerification::verification() con
     verification.when = m_when;
     verification.good = true;
     verification.online = m_findings.online;
-    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-        verification.tables[it.key()].written = it.value();
-    for (auto it = m_findings.restored.cbegin(); it != m_findings.restored.cend(); ++it)
-        verification.tables[it.key()].restored = it.value();
+    verification.compare(m_counts, m_findings.restored);
     return verification;
 }

@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <optional>
 
@@ -80,15 +79,13 @@ OperationResult VerifyFileJob::run(OperationReport& report) const {
         verification.reason = problem;
         record.verification = verification;
         if (const QString notWritten = backuprecord::write(backup, record); !notWritten.isEmpty())
-            run.line(QStringLiteral("Attention : fiche de la sauvegarde non écrite (%1).").arg(notWritten));
+            run.line(backuprecord::notWrittenLine(notWritten));
     };
 
     if (read.record && (read.record->size != info.size() || read.record->sha256 != sha256)) {
         // The record keeps the bytes it was made for: only its verification says what was found.
         const QString made =
-            read.record->made.isValid()
-                ? QLocale(QLocale::French).toString(read.record->made, QStringLiteral("dd/MM/yyyy 'à' HH:mm"))
-                : QStringLiteral("?");
+            read.record->made.isValid() ? backuprecord::shownDate(read.record->made) : QStringLiteral("?");
         const QString problem =
             QStringLiteral(
                 "La sauvegarde a été modifiée depuis qu'elle a été faite (le %1) : sa taille ou son "
@@ -115,12 +112,7 @@ OperationResult VerifyFileJob::run(OperationReport& report) const {
     }
     verification.online = findings.online;
     verification.headerRead = record.formatVersion == header->formatVersion;
-    if (expected) {
-        for (auto it = expected->cbegin(); it != expected->cend(); ++it)
-            verification.tables[it.key()].written = it.value();
-    }
-    for (auto it = findings.restored.cbegin(); it != findings.restored.cend(); ++it)
-        verification.tables[it.key()].restored = it.value();
+    verification.compare(expected, findings.restored);
     // Its first paragraph: the last line the restore received is for the log, not the reason.
     const QString reason = problem.section(QStringLiteral("\r\n\r\n"), 0, 0).simplified();
     recordVerdict(reason);
