@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <optional>
 
 #include <signal.h>
 
@@ -303,9 +304,16 @@ private slots:
         QCOMPARE(fixtures::gbakBackup(database, backup, fixtures::testServerPassword()), QString());
         const QByteArray previous = readFile(backup);
 
-        // Killed once its test restore has begun.
+        // Killed once its test restore has begun. The engine it runs keeps its lock table in a
+        // folder of its own: a process killed inside the engine's shared lock may leave it held
+        // for good, which would stop every later engine of that folder (an engine matter, not
+        // what this test is about).
         QProcess killed;
-        QVERIFY(startUntilVerifying(killed, {"--sauvegarde", database, backup, "--verifier"}));
+        QTemporaryDir killedLocks;
+        QProcessEnvironment killedEnvironment = displayFreeEnvironment();
+        killedEnvironment.insert("FIREBIRD_LOCK", killedLocks.path());
+        QVERIFY(startUntilVerifying(killed, {"--sauvegarde", database, backup, "--verifier"}, {},
+                                    killedEnvironment));
         ::kill(pid_t(killed.processId()), SIGKILL);
         QVERIFY(killed.waitForFinished(10000));
         const QStringList left = entriesIn(m_temporary->path());
@@ -794,9 +802,9 @@ private:
 
     // Starts the program and waits until its test restore has begun: its folder is there, a
     // folder that is none of those already there (`known`).
-    bool startUntilVerifying(QProcess& process, const QStringList& arguments,
-                             const QStringList& known = {}) const {
-        process.setProcessEnvironment(displayFreeEnvironment());
+    bool startUntilVerifying(QProcess& process, const QStringList& arguments, const QStringList& known = {},
+                             const std::optional<QProcessEnvironment>& environment = std::nullopt) const {
+        process.setProcessEnvironment(environment ? *environment : displayFreeEnvironment());
         process.setWorkingDirectory(folder());
         process.start(QStringLiteral(GARDEBASE_PROGRAM), arguments);
         QString out;
