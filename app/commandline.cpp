@@ -100,11 +100,15 @@ Request parseOperation(const QStringList& arguments) {
         } else if (argument == keepOption) {
             bool number = false;
             const QString value = i + 1 < arguments.size() ? arguments.at(++i) : QString();
+            request.keepByCalendar = value == QLatin1String("calendrier");
             request.keep = value.toInt(&number);
-            if (!number || request.keep < 0 || request.keep > datedcopies::MaximumKept) {
-                return refused(QStringLiteral("L'option --garder attend un nombre de 0 à %1 (reçu : « %2 »).")
-                                   .arg(datedcopies::MaximumKept)
-                                   .arg(value));
+            if (!request.keepByCalendar &&
+                (!number || request.keep < 0 || request.keep > datedcopies::MaximumKept)) {
+                return refused(
+                    QStringLiteral("L'option --garder attend un nombre de 0 à %1 ou « calendrier » "
+                                   "(reçu : « %2 »).")
+                        .arg(datedcopies::MaximumKept)
+                        .arg(value));
             }
         } else if (argument == setAsideOption) {
             request.setAside = true;
@@ -178,7 +182,7 @@ QString helpText() {
         "Utilisation :\n"
         "  Gardebase\n"
         "      ouvre la fenêtre de Gardebase.\n"
-        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n"
+        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--detail]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
         "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
         "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
@@ -203,6 +207,12 @@ QString helpText() {
         "  --garder N        garde aussi les N sauvegardes précédentes, à côté de la nouvelle, sous un\n"
         "                    nom daté (Famille_AAAA-MM-JJ_HHMMSS.FBK) : avec 3, le dossier garde\n"
         "                    4 fichiers ; N de 0 (aucune copie) à 99.\n"
+        "  --garder calendrier\n"
+        "                    garde les sauvegardes précédentes selon le calendrier des réglages (par\n"
+        "                    défaut : toutes celles des 14 derniers jours, puis une par semaine\n"
+        "                    pendant 3 mois, une par mois pendant 2 ans, une par an au-delà). Seule\n"
+        "                    une sauvegarde vérifiée (--verifier) en supprime d'anciennes.\n"
+        "Une sauvegarde marquée « Conserver » ou endommagée n'est jamais supprimée.\n"
         "\n"
         "Option de la restauration :\n"
         "  --mettre-de-cote  si BASE, un fichier de cet ordinateur, existe déjà, le garde sous un\n"

@@ -3,6 +3,7 @@
 #include "app/commandlinelog.h"
 #include "localdb/backupsource.h"
 #include "ops/backupjob.h"
+#include "ops/keepingsettings.h"
 #include "ops/operationrun.h"
 #include "ops/restorejob.h"
 #include "ops/verifyfilejob.h"
@@ -79,7 +80,10 @@ int runUnattendedOperation(const commandline::Request& request,
         job.database = request.database;
         job.backupFile = request.backupFile;
         job.verify = request.verify;
-        job.keep = request.keep;
+        job.keep.count = request.keep;
+        job.keep.byCalendar = request.keepByCalendar;
+        if (request.keepByCalendar)
+            job.keep.calendar = keepingsettings::saved();
         result = job.run(report);
     } else {
         RestoreJob job;

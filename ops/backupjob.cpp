@@ -190,6 +190,6 @@ OperationResult BackupJob::run(OperationReport& report) const {
         return true;
     };
     const bool succeeded = write();
-    run.lines(dated.finish(succeeded));
+    run.lines(dated.finish(succeeded, verification.verified()));
     return run.finish(succeeded);
 }

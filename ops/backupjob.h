@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/datedcopies.h"
 #include "ops/operationreport.h"
 
 #include <QString>
@@ -16,8 +17,8 @@ struct BackupJob {
     QString database;
     QString backupFile;
     bool verify = false;
-    // Dated copies of the previous backups kept besides it; 0: none.
-    int keep = 0;
+    // Dated copies of the previous backups kept besides it; by default none.
+    datedcopies::Keeping keep;
 
     OperationResult run(OperationReport& report) const;
 };

@@ -1,6 +1,7 @@
 #include "ops/backuprecord.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -269,13 +270,33 @@ Verdict verdictOf(const std::optional<Record>& record, qint64 size, const QStrin
     return {State::Verified, QStringLiteral("vérifiée le %1").arg(when)};
 }
 
-Verdict verdictOf(const QString& backupFile) {
+Verdict verdictOf(const QString& backupFile, QString (*hash)(const QString&, QString*)) {
     const std::optional<Record> record = read(backupFile).record;
     const qint64 size = QFileInfo(backupFile).size();
     // A size that differs says enough: the file is not hashed for nothing.
     if (!record || record->size != size)
         return verdictOf(record, size, QString());
-    return verdictOf(record, size, sha256Of(backupFile));
+    return verdictOf(record, size, hash(backupFile, nullptr));
+}
+
+QString setKeep(const QString& backupFile, bool keep) {
+    std::optional<Record> record = read(backupFile).record;
+    if (!record) {
+        const QFileInfo backup(backupFile);
+        if (!backup.isFile())
+            return QStringLiteral("la sauvegarde %1 n'existe plus.")
+                .arg(QDir::toNativeSeparators(backupFile));
+        QString problem;
+        Record made;
+        made.made = backup.lastModified();
+        made.size = backup.size();
+        made.sha256 = sha256Meanwhile(backupFile, &problem);
+        if (!problem.isEmpty())
+            return problem;
+        record = made;
+    }
+    record->keep = keep;
+    return write(backupFile, *record);
 }
 
 } // namespace backuprecord

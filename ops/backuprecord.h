@@ -96,7 +96,12 @@ struct Verdict {
 
 // The verdict for a backup whose size and SHA-256 are `size` and `sha256`.
 Verdict verdictOf(const std::optional<Record>& record, qint64 size, const QString& sha256);
-// The same, reading the record and the backup (hashed only when the size matches).
-Verdict verdictOf(const QString& backupFile);
+// The same, reading the record and the backup (hashed by `hash` only when the size matches).
+Verdict verdictOf(const QString& backupFile, QString (*hash)(const QString&, QString*) = sha256Of);
+
+// Marks the backup as kept for good ("Conserver"), or no longer. A backup without a readable
+// record gets one (its size and SHA-256 as they are now, never verified), so that a change of
+// its bytes can be found later. Empty on success, otherwise why, in French.
+QString setKeep(const QString& backupFile, bool keep);
 
 } // namespace backuprecord

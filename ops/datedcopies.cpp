@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace datedcopies {
@@ -75,7 +76,7 @@ bool isCopyName(const QString& backupFile, const QString& fileName) {
     return parsedCopyName(partsOf(backupFile), fileName).when.isValid();
 }
 
-QStringList copiesOf(const QString& backupFile) {
+QList<DatedCopy> datedCopiesOf(const QString& backupFile) {
     const NameParts parts = partsOf(backupFile);
     struct Found {
         CopyName name;
@@ -93,21 +94,41 @@ QStringList copiesOf(const QString& backupFile) {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.name.when != b.name.when ? a.name.when < b.name.when : a.name.occurrence < b.name.occurrence;
     });
-    QStringList paths;
+    QList<DatedCopy> copies;
     for (const Found& copy : found)
+        copies.append({copy.path, copy.name.when});
+    return copies;
+}
+
+QStringList copiesOf(const QString& backupFile) {
+    QStringList paths;
+    for (const DatedCopy& copy : datedCopiesOf(backupFile))
         paths << copy.path;
     return paths;
 }
 
-QStringList beyond(const QString& backupFile, int keep) {
-    const QStringList copies = copiesOf(backupFile);
-    if (keep <= 0 || copies.size() <= keep)
-        return {};
-    return copies.first(copies.size() - keep);
+namespace {
+
+// The copies that the rule does not keep, among `copies` (oldest first). Those kept for good or
+// damaged are never among them, and take no place of the N kept.
+QStringList notKept(const QList<keepingplan::Copy>& copies, const Keeping& keeping) {
+    if (keeping.byCalendar)
+        return keepingplan::apply(copies, QDateTime::currentDateTime(), keeping.calendar).removed;
+    QStringList removable;
+    for (const keepingplan::Copy& copy : copies) {
+        if (!copy.keptForGood && !copy.damaged)
+            removable << copy.name;
+    }
+    return removable.size() > keeping.count ? removable.first(removable.size() - keeping.count)
+                                            : QStringList();
 }
 
-DatedCopies::DatedCopies(const QString& backupFile, int keep)
-    : m_backup(backupFile), m_keep(std::clamp(keep, 0, MaximumKept)) {}
+} // namespace
+
+DatedCopies::DatedCopies(const QString& backupFile, const Keeping& keeping)
+    : m_backup(backupFile), m_keeping(keeping) {
+    m_keeping.count = std::clamp(m_keeping.count, 0, MaximumKept);
+}
 
 QString DatedCopies::keepPrevious() {
     m_kept.clear();
@@ -177,7 +198,7 @@ BackupCheck DatedCopies::after(BackupCheck check) {
     };
 }
 
-QStringList DatedCopies::finish(bool replaced) {
+QStringList DatedCopies::finish(bool replaced, bool verified) {
     QStringList lines;
     if (!wanted())
         return lines;
@@ -201,7 +222,26 @@ QStringList DatedCopies::finish(bool replaced) {
             lines << m_recordProblem;
     }
     m_kept.clear();
-    for (const QString& old : beyond(m_backup, m_keep)) {
+    // Every copy is read against its record first: a copy whose bytes changed is said at every
+    // backup, counts for no period, and stays for the user to decide.
+    QList<keepingplan::Copy> copies;
+    for (const DatedCopy& copy : datedCopiesOf(m_backup)) {
+        const std::optional<backuprecord::Record> record = backuprecord::read(copy.path).record;
+        const backuprecord::Verdict verdict =
+            backuprecord::verdictOf(copy.path, backuprecord::sha256Meanwhile);
+        const bool damaged =
+            verdict.state == backuprecord::State::Modified || verdict.state == backuprecord::State::FoundBad;
+        if (damaged)
+            lines << QStringLiteral("Attention : la sauvegarde %1 est endommagée (%2) ; elle n'est pas "
+                                    "supprimée, à vous de décider.")
+                         .arg(QDir::toNativeSeparators(copy.path), verdict.text);
+        copies.append({copy.path, copy.made, record && record->keep, damaged});
+    }
+    if (m_keeping.byCalendar && !verified) {
+        lines << QStringLiteral("Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée.");
+        return lines;
+    }
+    for (const QString& old : notKept(copies, m_keeping)) {
         // A record goes only with its backup.
         if (QFile::remove(old) && backuprecord::remove(old))
             lines << QStringLiteral("Ancienne sauvegarde supprimée : %1").arg(QDir::toNativeSeparators(old));

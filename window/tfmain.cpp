@@ -8,6 +8,7 @@
 #include "localdb/tiblocaldbsupport.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
+#include "ops/keepingsettings.h"
 #include "platform/pathstyle.h"
 #include "platform/registry.h"
 #include "platform/versionsupport.h"
@@ -246,6 +247,25 @@ void TFMain::buildControls() {
     LabelGarder->setBuddy(seGarderSauvegardes);
     LabelGarderFin = static_cast<QLabel*>(
         addControl(new QLabel(QStringLiteral("sauvegardes précédentes"), this), "LabelGarderFin"));
+    cbGarderCalendrier = static_cast<QCheckBox*>(
+        addControl(new QCheckBox(QStringLiteral("ou selon le &calendrier"), this), "cbGarderCalendrier"));
+    cbGarderCalendrier->setAccessibleName(
+        QStringLiteral("Garder les sauvegardes précédentes selon le calendrier"));
+    {
+        const keepingplan::Settings plan = keepingsettings::saved();
+        cbGarderCalendrier->setToolTip(
+            QStringLiteral(
+                "Garde les sauvegardes précédentes dans le temps plutôt qu'en nombre : toutes celles "
+                "des %1 derniers jours, puis une par semaine pendant %2 mois, une par mois pendant "
+                "%3 ans%4. Une sauvegarde marquée « Conserver » ou endommagée n'est jamais "
+                "supprimée, et seule une sauvegarde vérifiée en supprime d'anciennes.")
+                .arg(plan.everyCopyDays)
+                .arg(plan.weeklyMonths)
+                .arg(plan.monthlyYears)
+                .arg(plan.yearlyBeyond ? QStringLiteral(", une par an au-delà") : QString()));
+    }
+    // The number means nothing while the calendar decides.
+    connect(cbGarderCalendrier, &QCheckBox::toggled, seGarderSauvegardes, &QWidget::setDisabled);
 
     // The database row.
     Panel1 = addControl(newPanel(this), "Panel1");
@@ -336,6 +356,8 @@ void TFMain::buildControls() {
     keptCopiesRow->addWidget(seGarderSauvegardes);
     keptCopiesRow->addSpacing(3);
     keptCopiesRow->addWidget(LabelGarderFin);
+    keptCopiesRow->addSpacing(6);
+    keptCopiesRow->addWidget(cbGarderCalendrier);
     keptCopiesRow->addStretch(1);
     mainLayout->addLayout(keptCopiesRow);
 
@@ -463,13 +485,21 @@ void TFMain::buildControls() {
     OnFormInfoIni->SaveForm = {sfSavePos, sfSaveSize};
 
     // Keyboard order: top to bottom, as the window reads.
-    const QList<QWidget*> tabOrder{btnAdminSettings,    imInfos,
-                                   edNomBase,           btnSelectBase,
-                                   edNomSauv,           edNomSauv->browseButton(),
-                                   cbFichierLocal,      cbVerifierSauvegarde,
-                                   seGarderSauvegardes, btnEnregistrerJournal,
-                                   btnCopierJournal,    MemoInfos,
-                                   btnRestore,          btnSauve,
+    const QList<QWidget*> tabOrder{btnAdminSettings,
+                                   imInfos,
+                                   edNomBase,
+                                   btnSelectBase,
+                                   edNomSauv,
+                                   edNomSauv->browseButton(),
+                                   cbFichierLocal,
+                                   cbVerifierSauvegarde,
+                                   seGarderSauvegardes,
+                                   cbGarderCalendrier,
+                                   btnEnregistrerJournal,
+                                   btnCopierJournal,
+                                   MemoInfos,
+                                   btnRestore,
+                                   btnSauve,
                                    btnQuitter};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));

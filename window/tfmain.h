@@ -62,6 +62,9 @@ public:
     QLabel* LabelGarder;
     QSpinBox* seGarderSauvegardes;
     QLabel* LabelGarderFin;
+    // Or the copies kept by the calendar (every copy of the last days, then one a week, a month,
+    // a year), in place of the number.
+    QCheckBox* cbGarderCalendrier;
     QWidget* Panel3;
     TPicture* Image1;
     QWidget* Panel4;

@@ -11,6 +11,7 @@
 #include "localdb/interruptedrestore.h"
 #include "ops/backupjob.h"
 #include "ops/gbakcommand.h"
+#include "ops/keepingsettings.h"
 #include "ops/restorejob.h"
 #include "resources/u_restorestrings.h"
 #include "servicewindows/servicewindows.h"
@@ -143,7 +144,10 @@ void TFMain::btnSauveClick() {
     if (!bothFieldsFilled(job.database, job.backupFile))
         return;
     job.verify = cbVerifierSauvegarde->isChecked();
-    job.keep = seGarderSauvegardes->value();
+    job.keep.count = seGarderSauvegardes->value();
+    job.keep.byCalendar = cbGarderCalendrier->isChecked();
+    if (job.keep.byCalendar)
+        job.keep.calendar = keepingsettings::saved();
     Report report(*this, [this] { AddBaseToHistory(); });
     job.run(report);
 }

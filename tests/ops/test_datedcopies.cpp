@@ -124,10 +124,10 @@ private slots:
         const QString fresh = dir.filePath(".Famille.FBK.en-cours-1");
         writeFile(fresh, "la nouvelle sauvegarde");
 
-        datedcopies::DatedCopies dated(backup, keep);
+        datedcopies::DatedCopies dated(backup, datedcopies::Keeping::newest(keep));
         QCOMPARE(dated.keepPrevious(), QString());
         QVERIFY(QFile::rename(fresh, backup) || (QFile::remove(backup) && QFile::rename(fresh, backup)));
-        const QStringList lines = dated.finish(true);
+        const QStringList lines = dated.finish(true, true);
 
         const QString kept = "Famille_2026-12-16_210405.FBK";
         QStringList expected = QStringList(copies + lookAlikes + records) << "Famille.FBK";
@@ -181,12 +181,12 @@ private slots:
         writeFile(backuprecord::recordPath(backup), "la fiche d'hier");
         const QStringList before = filesIn(dir.path());
 
-        datedcopies::DatedCopies dated(backup, keep);
+        datedcopies::DatedCopies dated(backup, datedcopies::Keeping::newest(keep));
         if (copyMadeFirst) {
             QCOMPARE(dated.keepPrevious(), QString());
             QCOMPARE(filesIn(dir.path()).size(), before.size() + 2); // the copy and its record
         }
-        QCOMPARE(dated.finish(false), QStringList());
+        QCOMPARE(dated.finish(false, false), QStringList());
         QCOMPARE(filesIn(dir.path()), before);
         QCOMPARE(readFile(backup), QByteArray("la sauvegarde d'hier"));
         QCOMPARE(readFile(backuprecord::recordPath(backup)), QByteArray("la fiche d'hier"));
@@ -201,7 +201,7 @@ private slots:
         setModified(backup, at("2026-12-16_210405"));
         writeFile(dir.filePath("Famille_2026-12-16_210405.FBK.json"), "la fiche d'une autre");
 
-        datedcopies::DatedCopies dated(backup, 5);
+        datedcopies::DatedCopies dated(backup, datedcopies::Keeping::newest(5));
         QCOMPARE(dated.keepPrevious(), QString());
         QCOMPARE(filesIn(dir.path()), (QStringList{"Famille.FBK", "Famille_2026-12-16_210405.FBK"}));
     }
@@ -217,11 +217,84 @@ private slots:
         const QString taken = dir.filePath("Famille_2026-12-16_210405.FBK");
         writeFile(taken, "déjà là");
 
-        datedcopies::DatedCopies dated(backup, 5);
+        datedcopies::DatedCopies dated(backup, datedcopies::Keeping::newest(5));
         QCOMPARE(dated.keepPrevious(), QString());
         QCOMPARE(readFile(taken), QByteArray("déjà là"));
         QCOMPARE(readFile(dir.filePath("Famille_2026-12-16_210405-2.FBK")),
                  QByteArray("la sauvegarde d'hier"));
+    }
+
+    // Whatever the rule: a copy kept for good and a copy whose bytes are no longer its record's
+    // are never removed and take no place of those kept; the calendar removes nothing after a
+    // backup that was not verified.
+    void rulesSpareKeptAndDamagedCopies_data() {
+        QTest::addColumn<bool>("byCalendar");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<QStringList>("copies"); // "<days ago> <HHmmss> [keep|damaged]", oldest first
+        QTest::addColumn<QList<int>>("removed"); // indexes into copies
+        QTest::addColumn<int>("damagedLines");
+
+        QTest::newRow("count: kept for good takes no place")
+            << false << true << QStringList{"40 100000 keep", "30 100000", "20 100000"} << QList<int>{1} << 0;
+        QTest::newRow("count: damaged stays, and is said")
+            << false << true << QStringList{"40 100000 damaged", "30 100000", "20 100000"} << QList<int>{1}
+            << 1;
+        QTest::newRow("count: unverified backup still prunes")
+            << false << false << QStringList{"40 100000", "30 100000"} << QList<int>{0} << 0;
+        QTest::newRow("calendar: same week, the older goes")
+            << true << true << QStringList{"60 100000", "60 100500", "2 100000"} << QList<int>{0} << 0;
+        QTest::newRow("calendar: nothing goes after an unverified backup")
+            << true << false << QStringList{"60 100000", "60 100500", "2 100000"} << QList<int>{} << 0;
+        QTest::newRow("calendar: a damaged copy does not hold its week")
+            << true << true << QStringList{"60 100000", "60 100500 damaged"} << QList<int>{} << 1;
+        QTest::newRow("calendar: kept for good does not hold its week")
+            << true << true << QStringList{"60 100000", "60 100500 keep"} << QList<int>{} << 0;
+    }
+    void rulesSpareKeptAndDamagedCopies() {
+        QFETCH(bool, byCalendar);
+        QFETCH(bool, verified);
+        QFETCH(QStringList, copies);
+        QFETCH(QList<int>, removed);
+        QFETCH(int, damagedLines);
+        QTemporaryDir dir;
+        const QString backup = dir.filePath("Famille.FBK");
+        QStringList paths;
+        for (const QString& description : copies) {
+            const QStringList parts = description.split(' ');
+            const QDateTime made(QDate::currentDate().addDays(-parts.at(0).toInt()),
+                                 QTime::fromString(parts.at(1), "HHmmss"));
+            const QString path = datedcopies::copyName(backup, made);
+            const QByteArray bytes = "la sauvegarde du " + made.toString(Qt::ISODate).toUtf8();
+            writeFile(path, bytes);
+            backuprecord::Record record;
+            record.made = made;
+            record.size = bytes.size();
+            record.sha256 = backuprecord::sha256Of(path);
+            record.keep = parts.contains("keep");
+            QCOMPARE(backuprecord::write(path, record), QString());
+            if (parts.contains("damaged")) {
+                QByteArray flipped = bytes;
+                flipped[3] = char(flipped.at(3) ^ 0x01);
+                writeFile(path, flipped);
+            }
+            paths << path;
+        }
+        writeFile(backup, "la nouvelle sauvegarde");
+
+        keepingplan::Settings calendar;
+        datedcopies::DatedCopies dated(backup, byCalendar ? datedcopies::Keeping::byThe(calendar)
+                                                          : datedcopies::Keeping::newest(1));
+        const QStringList lines = dated.finish(true, verified);
+
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const bool gone = removed.contains(int(i));
+            QCOMPARE(QFileInfo::exists(paths.at(i)), !gone);
+            QCOMPARE(QFileInfo::exists(backuprecord::recordPath(paths.at(i))), !gone);
+        }
+        QCOMPARE(lines.filter("est endommagée").size(), damagedLines);
+        QCOMPARE(lines.filter("Ancienne sauvegarde supprimée").size(), removed.size());
+        QCOMPARE(lines.contains("Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée."),
+                 byCalendar && !verified);
     }
 
     // Links are not followed and folders are not files: neither is ever removed.
@@ -234,7 +307,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Famille_2020-01-02_000000.FBK"));
         createFiles(dir.path(), {"Famille_2020-01-03_000000.FBK", "Famille_2020-01-04_000000.FBK"});
 
-        QCOMPARE(datedcopies::beyond(backup, 1), QStringList{dir.filePath("Famille_2020-01-03_000000.FBK")});
+        QCOMPARE(datedcopies::copiesOf(backup), (QStringList{dir.filePath("Famille_2020-01-03_000000.FBK"),
+                                                             dir.filePath("Famille_2020-01-04_000000.FBK")}));
         QCOMPARE(readFile(elsewhere), QByteArray("un fichier de l'utilisateur"));
     }
 };

@@ -180,7 +180,7 @@ private slots:
             job.database = path("famille.fdb");
             job.backupFile = file;
             job.verify = round == 0;
-            job.keep = 1;
+            job.keep.count = 1;
             QCOMPARE(int(job.run(report).status), int(Status::Succeeded));
             records << QString::fromUtf8(readFile(backuprecord::recordPath(file)));
             const QStringList copies = datedcopies::copiesOf(file);
