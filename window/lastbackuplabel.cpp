@@ -4,6 +4,7 @@
 #include "ops/backupfilekind.h"
 #include "platform/pathstyle.h"
 #include "settings/backupwarning.h"
+#include "text/agetext.h"
 #include "text/trimmedtext.h"
 
 #include <QFileInfo>
@@ -16,11 +17,6 @@ QDateTime now() {
     return g_clock ? g_clock() : QDateTime::currentDateTime();
 }
 
-// "1 jour", "2 jours": French puts the singular for 0 and 1.
-QString count(qint64 n, const QString& singular, const QString& plural) {
-    return QStringLiteral("%1 %2").arg(n).arg(n < 2 ? singular : plural);
-}
-
 QString whenText(const QDateTime& written, const QDateTime& now) {
     const QString time = written.toString(QStringLiteral("HH:mm"));
     const qint64 days = written.date().daysTo(now.date());
@@ -29,24 +25,6 @@ QString whenText(const QDateTime& written, const QDateTime& now) {
     if (days == 1)
         return QStringLiteral("hier à ") + time;
     return QStringLiteral("le %1 à %2").arg(written.toString(QStringLiteral("dd/MM/yyyy")), time);
-}
-
-// Empty for a file dated more than a minute in the future: its age is unknown.
-QString ageText(const QDateTime& written, const QDateTime& now) {
-    const qint64 seconds = written.secsTo(now);
-    if (seconds < -60)
-        return QString();
-    if (seconds < 60)
-        return QStringLiteral("il y a moins d'une minute");
-    if (seconds < 3600)
-        return QStringLiteral("il y a ") +
-               count(seconds / 60, QStringLiteral("minute"), QStringLiteral("minutes"));
-    if (seconds < 24 * 3600)
-        return QStringLiteral("il y a ") +
-               count(seconds / 3600, QStringLiteral("heure"), QStringLiteral("heures"));
-    // Calendar days: written on the 12th in the evening is 5 days old on the 17th in the morning.
-    return QStringLiteral("il y a ") + count(qMax<qint64>(1, written.date().daysTo(now.date())),
-                                             QStringLiteral("jour"), QStringLiteral("jours"));
 }
 
 QString moreThanDays(int days) {
