@@ -248,7 +248,7 @@ void TFMain::buildControls() {
     LabelGarderFin = static_cast<QLabel*>(
         addControl(new QLabel(QStringLiteral("sauvegardes précédentes"), this), "LabelGarderFin"));
     cbGarderCalendrier = static_cast<QCheckBox*>(
-        addControl(new QCheckBox(QStringLiteral("ou selon le &calendrier"), this), "cbGarderCalendrier"));
+        addControl(new QCheckBox(QStringLiteral("Garder selon le &calendrier"), this), "cbGarderCalendrier"));
     cbGarderCalendrier->setAccessibleName(
         QStringLiteral("Garder les sauvegardes précédentes selon le calendrier"));
     {
@@ -346,6 +346,8 @@ void TFMain::buildControls() {
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
     localFileRow->addWidget(cbVerifierSauvegarde);
+    // On this row rather than beside the number, where the log's buttons leave no room.
+    localFileRow->addWidget(cbGarderCalendrier);
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
     // The dated copies, and at its right end the log's own buttons, right above the log.
@@ -356,8 +358,6 @@ void TFMain::buildControls() {
     keptCopiesRow->addWidget(seGarderSauvegardes);
     keptCopiesRow->addSpacing(3);
     keptCopiesRow->addWidget(LabelGarderFin);
-    keptCopiesRow->addSpacing(6);
-    keptCopiesRow->addWidget(cbGarderCalendrier);
     keptCopiesRow->addStretch(1);
     mainLayout->addLayout(keptCopiesRow);
 
