@@ -584,8 +584,9 @@ private slots:
                                     << "Le nom de la base de données est vide.";
         QTest::newRow("keep without number") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder"}
                                              << "L'option --garder attend un nombre";
-        QTest::newRow("keep too many") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "100"}
-                                       << "L'option --garder attend un nombre de 0 à 99 (reçu : « 100 »)";
+        QTest::newRow("keep too many")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "100"}
+            << "L'option --garder attend un nombre de 0 à 99 ou « calendrier » (reçu : « 100 »)";
         QTest::newRow("keep negative") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "-1"}
                                        << "L'option --garder attend un nombre";
         QTest::newRow("keep words") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "trois"}
@@ -666,7 +667,7 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
-             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n",
+             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--detail]\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",
@@ -699,6 +700,11 @@ private slots:
                            "--detail"}
             << backup << "/d/Famille.fdb"
             << "/s/Famille.FBK" << true << 3 << false << true;
+        // -1 stands for the calendar.
+        QTest::newRow("backup, by the calendar")
+            << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK", "--garder", "calendrier"}
+            << backup << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << false << -1 << false << false;
         QTest::newRow("backup, short")
             << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK"} << backup << "/d/Famille.fdb"
             << "/s/Famille.FBK" << false << 0 << false << false;
@@ -742,7 +748,10 @@ private slots:
         QCOMPARE(request.database, database.replace("@/", here));
         QCOMPARE(request.backupFile, backupFile.replace("@/", here));
         QTEST(request.verify, "verify");
-        QTEST(request.keep, "keep");
+        QFETCH(int, keep);
+        QCOMPARE(request.keepByCalendar, keep < 0);
+        if (keep >= 0)
+            QCOMPARE(request.keep, keep);
         QTEST(request.setAside, "setAside");
         QTEST(request.detail, "detail");
     }
