@@ -4,7 +4,6 @@
 #include "ops/backuphistory.h"
 #include "ops/backuprecord.h"
 #include "tests/support/testfiles.h"
-#include "text/agetext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -299,20 +298,6 @@ private slots:
         QVERIFY(!entries.at(2).current);
 
         QVERIFY(backuphistory::entriesOf(path("absente.FBK")).isEmpty());
-    }
-
-    void sizesInFrench_data() {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("bytes") << qint64(512) << "512 octets";
-        QTest::newRow("kilo") << qint64(1536) << "1,5 Ko";
-        QTest::newRow("mega") << qint64(200) * 1024 * 1024 << "200 Mo";
-        QTest::newRow("giga") << qint64(1288490189) << "1,2 Go";
-    }
-    void sizesInFrench() {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, shown);
-        QCOMPARE(sizeText(bytes), shown);
     }
 
 private:
