@@ -494,6 +494,51 @@ private slots:
         checkJournal({"Restauration", database, backup}, "réussie");
     }
 
+    // A restore from a dated copy chosen by its name: the data of that day comes back, not the
+    // later backup's, and the copy keeps its record.
+    void restoreFromDatedCopy() {
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString people =
+            QStringLiteral("select 'PERSONNES=' || count(*) || '/' || sum(ID) from PERSONNE;\n");
+        fixtures::runIsql(database, QStringLiteral("create table PERSONNE (ID integer);\ncommit;\n"
+                                                   "insert into PERSONNE values (1);\n"
+                                                   "insert into PERSONNE values (2);\ncommit;\n"));
+        QVERIFY(fixtures::runIsql(database, people).contains(QLatin1String("PERSONNES=2/3")));
+        const QString backup = path("sauvegardes/Famille.FBK");
+        Run run = gardebase({"--sauvegarde", database, backup, "--garder", "2"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray firstRecord = readFile(backup + ".json");
+        QVERIFY(!firstRecord.isEmpty());
+        // The first backup made an hour before: its copy is named by that time, never by the
+        // second backup's, without waiting for the clock.
+        const QDateTime made = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600);
+        {
+            QFile first(backup);
+            QVERIFY(first.open(QIODevice::ReadOnly));
+            QVERIFY(first.setFileTime(made, QFileDevice::FileModificationTime));
+        }
+        fixtures::runIsql(database, QStringLiteral("delete from PERSONNE where ID = 1;\n"
+                                                   "insert into PERSONNE values (3);\n"
+                                                   "insert into PERSONNE values (4);\ncommit;\n"));
+        QVERIFY(fixtures::runIsql(database, people).contains(QLatin1String("PERSONNES=3/9")));
+        run = gardebase({"--sauvegarde", database, backup, "--garder", "2"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QString copyName = "Famille_" + made.toString("yyyy-MM-dd_HHmmss") + ".FBK";
+        const QStringList backups{"Famille.FBK", "Famille.FBK.json", copyName, copyName + ".json"};
+        QCOMPARE(filesIn(path("sauvegardes")), backups);
+
+        const QString restored = path("Nouvelle.fdb");
+        run = gardebase({"--restauration", restored, path("sauvegardes/") + copyName});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QString found = fixtures::runIsql(restored, people);
+        QVERIFY2(found.contains(QLatin1String("PERSONNES=2/3")), qPrintable(found));
+        // The copy and its record are left as they were.
+        QCOMPARE(filesIn(path("sauvegardes")), backups);
+        QCOMPARE(readFile(path("sauvegardes/") + copyName + ".json"), firstRecord);
+        checkJournal({"Restauration", restored, path("sauvegardes/") + copyName}, "réussie");
+    }
+
     // Names relative to the working folder are those of its files: the backup takes the way
     // of a file of this computer, and its header, the output and the journal give full names,
     // so that a later run with the full names finds the backup of the same database.
