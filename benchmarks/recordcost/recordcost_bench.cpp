@@ -60,7 +60,7 @@ double wholeBackup(const QString& database, const QString& backupFile) {
     job.database = database;
     job.backupFile = backupFile;
     job.verify = false;
-    job.keep = 0;
+    job.keep = datedcopies::Keeping();
     SilentReport report;
     QElapsedTimer clock;
     clock.start();
