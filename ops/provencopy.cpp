@@ -43,6 +43,17 @@ QString temporaryPrefix(const QString& destination) {
         .filePath(QLatin1Char('.') + final.fileName() + QStringLiteral(".copie-en-cours-"));
 }
 
+void removeLeftovers(const QString& destination) {
+    const QFileInfo prefix(temporaryPrefix(destination));
+    const QFileInfoList leftovers =
+        QDir(prefix.absolutePath())
+            .entryInfoList({prefix.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& leftover : leftovers) {
+        if (leftover.fileName().startsWith(prefix.fileName()))
+            QFile::remove(leftover.filePath());
+    }
+}
+
 QString copy(const QString& source, const QString& destination, const QString& sha256,
              const std::function<void(qint64)>& progress) {
     const QString folder = QFileInfo(destination).absolutePath();
@@ -50,6 +61,8 @@ QString copy(const QString& source, const QString& destination, const QString& s
     if (!input.open(QIODevice::ReadOnly))
         return QStringLiteral("impossible de lire %1 (%2)").arg(shown(source), input.errorString());
     const qint64 total = input.size();
+    // The helper is never two at once on one backup: the backup's writer lock is held meanwhile.
+    removeLeftovers(destination);
     const QString temporary =
         temporaryPrefix(destination) + QString::number(QRandomGenerator::global()->generate(), 36);
     QFile output(temporary);
@@ -88,7 +101,12 @@ QString copy(const QString& source, const QString& destination, const QString& s
     if (copied != sha256.toLower())
         return failed(
             QStringLiteral("la copie relue dans %1 n'est pas identique à la sauvegarde").arg(shown(folder)));
+    // The copy keeps the backup's date, which names it when it becomes a dated copy there.
     std::error_code error;
+    std::filesystem::last_write_time(
+        platform::filesystemPath(temporary),
+        std::filesystem::last_write_time(platform::filesystemPath(source), error), error);
+    error.clear();
     std::filesystem::rename(platform::filesystemPath(temporary), platform::filesystemPath(destination),
                             error);
     if (error)

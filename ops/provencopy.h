@@ -14,6 +14,9 @@ namespace provencopy {
 // The temporary name a copy to destination is written under: hidden, beside it.
 QString temporaryPrefix(const QString& destination);
 
+// Removes what a copy to destination killed half-way left under its temporary names.
+void removeLeftovers(const QString& destination);
+
 // progress(bytes) after each piece written. Empty on success, otherwise why, in French.
 QString copy(const QString& source, const QString& destination, const QString& sha256,
              const std::function<void(qint64)>& progress = {});

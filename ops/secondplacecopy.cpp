@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,7 +67,7 @@ QString helperProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("gardebase-copy"), {installed, program.path()});
 }
 
-Result copy(const QString& backupFile, const secondplace::Place& place, StopRequest* stop,
+Result copy(const QString& backupFile, const secondplace::Place& place, bool verified, StopRequest* stop,
             const std::function<void(const QString&)>& line,
             const std::function<void(qint64, qint64)>& progress, int silenceLimitMs) {
     const QString named = secondplace::shownPlace(place);
@@ -98,7 +99,7 @@ Result copy(const QString& backupFile, const secondplace::Place& place, StopRequ
         return failed(problem);
     const qint64 total = record->size;
 
-    line(QStringLiteral("Copie vers %1 : %2").arg(named, shown(destination)));
+    line(QStringLiteral("Copie de la sauvegarde vers %1...").arg(named));
     // The previous copy there keeps its date, as at home, before the new one takes its name.
     datedcopies::DatedCopies dated(destination, place.keep);
     if (const QString refused = dated.keepPrevious(); !refused.isEmpty())
@@ -157,7 +158,7 @@ Result copy(const QString& backupFile, const secondplace::Place& place, StopRequ
         loop.exec();
     QObject::disconnect(helper, nullptr, &loop, nullptr);
     const bool ended = helper->state() == QProcess::NotRunning;
-    const bool made =
+    bool made =
         ended && helper->exitStatus() == QProcess::NormalExit && helper->exitCode() == 0 && reason.isEmpty();
     const QString helperError = helper->errorString();
     if (ended) {
@@ -165,13 +166,31 @@ Result copy(const QString& backupFile, const secondplace::Place& place, StopRequ
     } else {
         QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
     }
+    // A disk pulled out (or unmounted) during the copy takes the copy with it, however well it
+    // was written: it must be in the place now, under its name and at its size.
+    if (made && within<bool>(silenceLimitMs, [destination, total] {
+                    return QFileInfo(destination).size() == total;
+                }) != std::optional<bool>(true)) {
+        made = false;
+        reason =
+            QStringLiteral("la copie n'est plus dans %1 : le disque a-t-il été retiré pendant la copie ?")
+                .arg(shown(found->folder));
+    }
     if (!made) {
+        if (ended) {
+            // What the helper left under its temporary names, as long as the place answers.
+            within<bool>(silenceLimitMs, [destination] {
+                provencopy::removeLeftovers(destination);
+                provencopy::removeLeftovers(backuprecord::recordPath(destination));
+                return true;
+            });
+        }
         for (const QString& text : dated.finish(false, false))
             line(text);
         return failed(reason.isEmpty() ? helperError : reason);
     }
     line(QStringLiteral("Copie vérifiée sur %1 : %2").arg(named, shown(destination)));
-    for (const QString& text : dated.finish(true, true))
+    for (const QString& text : dated.finish(true, verified))
         line(text);
     return {true, destination, QStringLiteral("vérifiée sur %1").arg(named)};
 }

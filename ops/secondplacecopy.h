@@ -24,8 +24,9 @@ struct Result {
 
 inline constexpr int DefaultSilenceLimitMs = 60 * 1000;
 
+// verified: the backup was verified, so the place's keeping rule may remove older copies there.
 // line: the lines for the log; progress(bytes copied, bytes in all).
-Result copy(const QString& backupFile, const secondplace::Place& place, StopRequest* stop,
+Result copy(const QString& backupFile, const secondplace::Place& place, bool verified, StopRequest* stop,
             const std::function<void(const QString&)>& line,
             const std::function<void(qint64, qint64)>& progress = {},
             int silenceLimitMs = DefaultSilenceLimitMs);

@@ -712,7 +712,7 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
-             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--detail]\n",
+             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                       [--copie-vers DOSSIER] [--detail]\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",
