@@ -43,6 +43,11 @@ QString temporaryPrefix(const QString& destination) {
         .filePath(QLatin1Char('.') + final.fileName() + QStringLiteral(".copie-en-cours-"));
 }
 
+QString vanishedReason(const QString& folder) {
+    return QStringLiteral("la copie n'est plus dans %1 : le disque a-t-il été retiré pendant la copie ?")
+        .arg(shown(folder));
+}
+
 void removeLeftovers(const QString& destination) {
     const QFileInfo prefix(temporaryPrefix(destination));
     const QFileInfoList leftovers =
@@ -97,7 +102,7 @@ QString copy(const QString& source, const QString& destination, const QString& s
     QString problem;
     const QString copied = filehash::sha256Of(temporary, &problem);
     if (!problem.isEmpty())
-        return failed(problem);
+        return failed(QFileInfo::exists(temporary) ? problem : vanishedReason(folder));
     if (copied != sha256.toLower())
         return failed(
             QStringLiteral("la copie relue dans %1 n'est pas identique à la sauvegarde").arg(shown(folder)));

@@ -14,6 +14,9 @@ namespace provencopy {
 // The temporary name a copy to destination is written under: hidden, beside it.
 QString temporaryPrefix(const QString& destination);
 
+// Why a copy is not where it was written: its disk went away meanwhile.
+QString vanishedReason(const QString& folder);
+
 // Removes what a copy to destination killed half-way left under its temporary names.
 void removeLeftovers(const QString& destination);
 
