@@ -6,6 +6,7 @@
 #include "app/commandlinelog.h"
 #include "localdb/backupheader.h"
 #include "ops/failurereason.h"
+#include "settings/settingsfile.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 
@@ -123,6 +124,54 @@ private slots:
         QCOMPARE(readFile(path("sauvegardes/") + files.at(2)), first);
         QCOMPARE(readFile(path("sauvegardes/") + files.at(3)), firstRecord);
         QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(2)));
+    }
+
+    // A proven copy in a second place: named on the command line, or the settings' place. A
+    // place that is not there never spoils the backup: it is made and said good, the last line
+    // says why there is no copy.
+    void secondPlace() {
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("sauvegardes/Famille.FBK");
+        QVERIFY(QDir().mkpath(path("usb")));
+
+        Run run = gardebase({"--sauvegarde", database, backup, "--copie-vers", path("usb")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(filesIn(path("usb")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+        QCOMPARE(readFile(path("usb/Famille.FBK")), readFile(backup));
+        QCOMPARE(readFile(path("usb/Famille.FBK.json")), readFile(backup + ".json"));
+        QVERIFY2(run.out.contains(" ; copie : vérifiée sur le dossier " + path("usb") + "\n"),
+                 qPrintable(run.out));
+
+        run = gardebase({"--sauvegarde", database, backup, "--copie-vers", path("absent")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(" ; copie : non faite : le dossier " + path("absent") +
+                                  " n'est pas accessible (disque débranché ou partage absent ?)\n"),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : réussie"), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(path("absent")));
+
+        // The settings' place, beside the journal.
+        QString journal;
+        QDirIterator entries(m_home->path(),
+                             QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            if (QFileInfo(entries.next()).fileName() == QLatin1String("journal.txt"))
+                journal = entries.filePath();
+        }
+        QVERIFY(!journal.isEmpty());
+        const QString settings = QFileInfo(journal).absolutePath() + "/user_config.ini";
+        {
+            SettingsFile file(settings);
+            file.writeString("Copie", "Dossier", path("cle"));
+            file.writeInteger("Copie", "Garder", 0);
+        }
+        QVERIFY(QDir().mkpath(path("cle")));
+        run = gardebase({"--sauvegarde", database, backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(filesIn(path("cle")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+        QCOMPARE(readFile(path("cle/Famille.FBK")), readFile(backup));
     }
 
     void serverDatabase() {
@@ -679,6 +728,12 @@ private slots:
             << QStringList{"--restauration", "/a.fdb", "\t "} << "Le nom du fichier de sauvegarde est vide.";
         QTest::newRow("restore, verify") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--verifier"}
                                          << "L'option --verifier ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("copy without folder")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--copie-vers", " "}
+            << "L'option --copie-vers attend un dossier.";
+        QTest::newRow("restore, copy")
+            << QStringList{"--restauration", "/a.fdb", "b.fbk", "--copie-vers", "/media/cle"}
+            << "L'option --copie-vers ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("restore, keep") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--garder", "2"}
                                        << "L'option --garder ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("backup, set aside")
@@ -712,7 +767,8 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
-             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                       [--copie-vers DOSSIER] [--detail]\n",
+             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                    "
+              "   [--copie-vers DOSSIER] [--detail]\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",
