@@ -4,6 +4,7 @@
 #include "localdb/stoprequest.h"
 #include "ops/backuprecord.h"
 #include "ops/provencopy.h"
+#include "ops/samefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,12 @@ Result copy(const QString& backupFile, const secondplace::Place& place, bool ver
             QStringLiteral("le programme gardebase-copy est introuvable parmi les fichiers de Gardebase"));
 
     const QString destination = QDir(found->folder).filePath(QFileInfo(backupFile).fileName());
+    // The backup's own folder: a copy there would be the backup itself.
+    if (samefile::sameFile(QFileInfo(backupFile).absolutePath(), found->folder))
+        return failed(
+            QStringLiteral("%1 est le dossier de la sauvegarde elle-même : choisissez un dossier sur un "
+                           "autre disque")
+                .arg(shown(found->folder)));
     const QString recordFile = backuprecord::recordPath(backupFile);
     QString problem;
     const QString recordSha = backuprecord::sha256Of(recordFile, &problem);

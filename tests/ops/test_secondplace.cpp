@@ -184,6 +184,22 @@ private slots:
         }
     }
 
+    // The backup's own folder, by whatever name, is no second place: nothing is written.
+    void backupsOwnFolderIsRefused() {
+        const QString link = m_home.filePath(QStringLiteral("lien"));
+        QVERIFY(QFile::link(m_home.path(), link));
+        const QStringList before = filesIn(m_home.path());
+        const QByteArray bytes = readFile(m_backup);
+        const secondplacecopy::Result result = secondplacecopy::copy(m_backup, secondplace::placeFor(link),
+                                                                     true, nullptr, [](const QString&) {});
+        QVERIFY(!result.copied);
+        QVERIFY2(result.summary.contains(QStringLiteral("est le dossier de la sauvegarde elle-même")),
+                 qPrintable(result.summary));
+        QCOMPARE(filesIn(m_home.path()), before);
+        QCOMPARE(readFile(m_backup), bytes);
+        QVERIFY(QFile::remove(link));
+    }
+
     // A place that stops answering in the middle of a copy (its helper paused, as a write to a
     // share gone away would hold it) is given up once nothing moves: nothing under the copy's
     // name, the older copy as it was, the temporary file taken away.
