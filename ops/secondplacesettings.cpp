@@ -43,15 +43,18 @@ secondplace::Place saved() {
 bool remember(const secondplace::Place& place) {
     return withSettings([&place](SettingsFile& settings) {
         try {
-            const SettingsFile::HeldWrites held(settings);
-            settings.writeString(Section, QStringLiteral("Dossier"), place.folder);
-            settings.writeString(Section, QStringLiteral("Volume"), place.volumeId);
-            settings.writeString(Section, QStringLiteral("NomVolume"), place.volumeName);
-            settings.writeString(Section, QStringLiteral("RacineVolume"), place.volumeRoot);
-            if (place.keep.byCalendar)
-                settings.writeString(Section, QStringLiteral("Garder"), QString());
-            else
-                settings.writeInteger(Section, QStringLiteral("Garder"), place.keep.count);
+            {
+                // One rewrite of the file for the whole place.
+                const SettingsFile::HeldWrites held(settings);
+                settings.writeString(Section, QStringLiteral("Dossier"), place.folder);
+                settings.writeString(Section, QStringLiteral("Volume"), place.volumeId);
+                settings.writeString(Section, QStringLiteral("NomVolume"), place.volumeName);
+                settings.writeString(Section, QStringLiteral("RacineVolume"), place.volumeRoot);
+                if (place.keep.byCalendar)
+                    settings.writeString(Section, QStringLiteral("Garder"), QString());
+                else
+                    settings.writeInteger(Section, QStringLiteral("Garder"), place.keep.count);
+            }
             settings.writeHeldChanges();
             return true;
         } catch (...) {

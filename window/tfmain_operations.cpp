@@ -13,6 +13,7 @@
 #include "ops/gbakcommand.h"
 #include "ops/keepingsettings.h"
 #include "ops/restorejob.h"
+#include "ops/secondplacesettings.h"
 #include "resources/u_restorestrings.h"
 #include "servicewindows/servicewindows.h"
 #include "settings/adminsettingsdialog.h"
@@ -148,6 +149,7 @@ void TFMain::btnSauveClick() {
     job.keep.byCalendar = cbGarderCalendrier->isChecked();
     if (job.keep.byCalendar)
         job.keep.calendar = keepingsettings::saved();
+    job.copyTo = secondplacesettings::saved();
     Report report(*this, [this] { AddBaseToHistory(); });
     job.run(report);
 }
