@@ -10,6 +10,7 @@
 #include "driver/ibdatabase.h"
 #include "localdb/interruptedrestore.h"
 #include "ops/backupjob.h"
+#include "ops/backupnames.h"
 #include "ops/gbakcommand.h"
 #include "ops/keepingsettings.h"
 #include "ops/restorejob.h"
@@ -173,6 +174,7 @@ void TFMain::btnRestoreClick() {
     // The database the window checked decides the way: the services when it is a database of
     // this computer that the administrator could open.
     job.throughLocalServices = FDatabaseOk && FAdminRights;
+    job.copyHereFirst = secondplacesettings::holds(backupnames::absoluteName(TrimmedText(job.backupFile)));
     const QString name = resolvedLocalName(TrimmedText(job.database));
     Report report(*this, [this, name] {
         AddBaseToHistory();
