@@ -253,14 +253,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 18; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "cbFichierLocal",
-                                     "cbVerifierSauvegarde", "seGarderSauvegardes", "btnEnregistrerJournal",
-                                     "btnCopierJournal", "MemoInfos", "btnRestore", "btnSauve", "btnQuitter",
-                                     "btnAdminSettings", "imInfos", "edNomBase"}));
+        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "btnCopieAilleurs",
+                                     "cbFichierLocal", "cbVerifierSauvegarde", "cbGarderCalendrier",
+                                     "seGarderSauvegardes", "btnEnregistrerJournal", "btnCopierJournal",
+                                     "MemoInfos", "btnRestore", "btnSauve", "btnQuitter", "btnAdminSettings",
+                                     "imInfos", "edNomBase"}));
         window.hide();
     }
 

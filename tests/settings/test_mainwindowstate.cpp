@@ -126,7 +126,8 @@ private slots:
         QCOMPARE(file.keyNames("FMain"),
                  QStringList({"Screen.Height", "Screen.Width", "FMain.WindowState", "FMain.Top", "FMain.Left",
                               "FMain.Width", "FMain.Height", "cbFichierLocal", "cbVerifierSauvegarde",
-                              "seGarderSauvegardes", "edNomBase.Text", "edNomBase.ItemIndex", "edNomSauv"}));
+                              "seGarderSauvegardes", "cbGarderCalendrier", "edNomBase.Text",
+                              "edNomBase.ItemIndex", "edNomSauv"}));
         QCOMPARE(file.keyNames("edNomBase"), QStringList({"L1", "L2", "Count"}));
 
         QCOMPARE(file.readString("FMain", "FMain.WindowState", QString()), "0");
