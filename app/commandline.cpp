@@ -15,6 +15,7 @@ const QString verifyOption = QStringLiteral("--verifier");
 const QString keepOption = QStringLiteral("--garder");
 const QString setAsideOption = QStringLiteral("--mettre-de-cote");
 const QString copyToOption = QStringLiteral("--copie-vers");
+const QString waitOption = QStringLiteral("--attendre");
 const QString detailOption = QStringLiteral("--detail");
 
 const QString mustBeginWith =
@@ -109,6 +110,16 @@ Request parseOperation(const QStringList& arguments) {
                         .arg(datedcopies::MaximumKept)
                         .arg(value));
             }
+        } else if (argument == waitOption) {
+            bool number = false;
+            const QString value = i + 1 < arguments.size() ? arguments.at(++i) : QString();
+            request.waitMinutes = value.toInt(&number);
+            if (!number || request.waitMinutes < 0 || request.waitMinutes > MaximumWaitMinutes)
+                return refused(
+                    QStringLiteral(
+                        "L'option --attendre attend un nombre de minutes de 0 à %1 (reçu : « %2 »).")
+                        .arg(MaximumWaitMinutes)
+                        .arg(value));
         } else if (argument == copyToOption) {
             const QString value = i + 1 < arguments.size() ? TrimmedText(arguments.at(++i)) : QString();
             if (value.isEmpty())
@@ -187,7 +198,7 @@ QString helpText() {
         "  Gardebase\n"
         "      ouvre la fenêtre de Gardebase.\n"
         "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n"
-        "                       [--copie-vers DOSSIER] [--detail]\n"
+        "                       [--copie-vers DOSSIER] [--attendre MINUTES] [--detail]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
         "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
         "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
@@ -218,6 +229,10 @@ QString helpText() {
         "                    pendant 3 mois, une par mois pendant 2 ans, une par an au-delà). Seule\n"
         "                    une sauvegarde vérifiée (--verifier) en supprime d'anciennes.\n"
         "Une sauvegarde marquée « Conserver » ou endommagée n'est jamais supprimée.\n"
+        "  --attendre MINUTES\n"
+        "                    une base de cet ordinateur ouverte par un autre programme (Lignorama) est\n"
+        "                    essayée de nouveau chaque minute, pendant MINUTES minutes au plus (de 0 à\n"
+        "                    240), avant que la sauvegarde soit dite impossible.\n"
         "  --copie-vers DOSSIER\n"
         "                    copie aussi la nouvelle sauvegarde et sa fiche dans DOSSIER (un disque\n"
         "                    USB, un partage réseau), relue et comparée avant d'y prendre son nom ;\n"

@@ -6,7 +6,7 @@
 // What the program was asked on its command line. Without any argument beginning with "-" it
 // opens its window as always; otherwise it works without any window:
 //   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--copie-vers DOSSIER]
-//             [--detail]
+//             [--attendre MINUTES] [--detail]
 //   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
 //   Gardebase --verifier-fichier FICHIER [--detail]
 //   Gardebase --help | --version
@@ -16,6 +16,8 @@ namespace commandline {
 inline constexpr int Success = 0;
 inline constexpr int Failure = 1;
 inline constexpr int BadArguments = 2;
+
+inline constexpr int MaximumWaitMinutes = 240;
 
 struct Request {
     enum Kind { Window, Backup, Restore, VerifyFile, Help, Version, BadArgumentsGiven };
@@ -31,6 +33,8 @@ struct Request {
     bool keepByCalendar = false;
     // Backup: the folder a proven copy goes to as well; empty: the second place of the settings.
     QString copyTo;
+    // Backup: a database that another program holds is tried again each minute for this long.
+    int waitMinutes = 0;
     // Restore: an existing database of this computer is moved aside rather than refused, as the
     // window does once the user has said so.
     bool setAside = false;

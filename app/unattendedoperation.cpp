@@ -82,6 +82,8 @@ int runUnattendedOperation(const commandline::Request& request,
         job.backupFile = request.backupFile;
         job.verify = request.verify;
         job.keep.count = request.keep;
+        job.whileInUse.retries = request.waitMinutes;
+        job.whileInUse.pauseMs = 60 * 1000;
         job.keep.byCalendar = request.keepByCalendar;
         if (request.keepByCalendar)
             job.keep.calendar = keepingsettings::saved();

@@ -5,6 +5,7 @@
 #include "driver/ibtransaction.h"
 #include "localdb/backupheader.h"
 #include "localdb/backupsource.h"
+#include "localdb/stoprequest.h"
 #include "localdb/tiblocaldbsupport.h"
 #include "ops/backupnames.h"
 #include "ops/backuprecord.h"
@@ -26,8 +27,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -105,6 +108,41 @@ QString writeRecord(const QString& backupFile, const QString& database, bool thr
     return problem.isEmpty() ? QString() : backuprecord::notWrittenLine(problem);
 }
 
+// Why the database cannot be read now, empty when it can: one that another program holds is
+// tried again `retries` more times, pauseMs apart (a stop ends the wait).
+QString sourceProblem(OperationRun& run, const QString& database, int retries, int pauseMs) {
+    QString problem = backupsource::problem(database, administratorParams());
+    for (int attempt = 1; attempt <= retries && !problem.isEmpty(); ++attempt) {
+        if (failurereason::causeOf(problem, failurereason::Operation::Backup) !=
+                failurereason::Cause::FileInUse ||
+            run.stopped())
+            return problem;
+        run.line(
+            QStringLiteral("La base de données est ouverte par un autre programme : nouvel essai dans %1 "
+                           "(essai %2 sur %3).")
+                .arg(elapsedText(pauseMs))
+                .arg(attempt + 1)
+                .arg(retries + 1));
+        QEventLoop pause;
+        QTimer::singleShot(pauseMs, &pause, &QEventLoop::quit);
+        if (StopRequest* const stop = run.stop())
+            QObject::connect(stop, &StopRequest::raisedNow, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (run.stopped())
+            return problem;
+        problem = backupsource::problem(database, administratorParams());
+    }
+    if (!problem.isEmpty() && retries > 0 &&
+        failurereason::causeOf(problem, failurereason::Operation::Backup) == failurereason::Cause::FileInUse)
+        problem =
+            QStringLiteral("La base de données était encore ouverte par un autre programme après %1 essais "
+                           "en %2 : la sauvegarde n'a pas été faite.\r\n")
+                .arg(retries + 1)
+                .arg(elapsedText(qint64(retries) * pauseMs)) +
+            problem;
+    return problem;
+}
+
 } // namespace
 
 OperationResult BackupJob::run(OperationReport& report) const {
@@ -163,7 +201,7 @@ OperationResult BackupJob::run(OperationReport& report) const {
         if (throughServices) {
             // A database that cannot be read (missing, no database, held by Lignorama) is said
             // once, in French, before the engine's words.
-            if (const QString problem = backupsource::problem(name, administratorParams());
+            if (const QString problem = sourceProblem(run, name, whileInUse.retries, whileInUse.pauseMs);
                 !problem.isEmpty()) {
                 run.error(problem);
                 return false;

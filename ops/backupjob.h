@@ -23,6 +23,13 @@ struct BackupJob {
     // Where a proven copy of the new backup goes too, off this computer's disk; none when empty.
     // A copy that cannot be made never spoils the backup: the last line says why.
     secondplace::Place copyTo;
+    // A database of this computer that another program holds (Lignorama open at the scheduled
+    // time) is tried again this many times more, after pauseMs each time, before the run says
+    // it was in use. None by default: a user at the window is told at once.
+    struct WhileInUse {
+        int retries = 0;
+        int pauseMs = 60 * 1000;
+    } whileInUse;
 
     OperationResult run(OperationReport& report) const;
 };

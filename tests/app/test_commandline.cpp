@@ -736,6 +736,9 @@ private slots:
             << QStringList{"--restauration", "/a.fdb", "\t "} << "Le nom du fichier de sauvegarde est vide.";
         QTest::newRow("restore, verify") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--verifier"}
                                          << "L'option --verifier ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("wait too long")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--attendre", "241"}
+            << "L'option --attendre attend un nombre de minutes de 0 à 240 (reçu : « 241 »).";
         QTest::newRow("copy without folder")
             << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--copie-vers", " "}
             << "L'option --copie-vers attend un dossier.";
@@ -776,7 +779,7 @@ private slots:
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
              {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                    "
-              "   [--copie-vers DOSSIER] [--detail]\n",
+              "   [--copie-vers DOSSIER] [--attendre MINUTES] [--detail]\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",

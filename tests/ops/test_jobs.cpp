@@ -1,6 +1,7 @@
 // The backup and restore jobs without any window: a recording front end answers their questions,
 // raises the stop at each phase and keeps what they report, against the real in-process engine.
 // The program links no widget library here: the jobs need none.
+#include "driver/ibdatabase.h"
 #include "localdb/backupheader.h"
 #include "localdb/stoprequest.h"
 #include "ops/backupjob.h"
@@ -51,7 +52,14 @@ public:
     int ended = 0;
     int verifications = 0;
 
-    void line(const QString& text) override { lines << text; }
+    // What happens meanwhile, as each line comes.
+    std::function<void(const QString&)> whileLine;
+
+    void line(const QString& text) override {
+        lines << text;
+        if (whileLine)
+            whileLine(text);
+    }
     LogSink toolLog() override {
         return LogSink([this](const QString& text) {
             toolLines << text;
@@ -352,6 +360,54 @@ private slots:
             QCOMPARE(QFileInfo(path("nouvelle.fdb")).size(), sizeBefore);
             QVERIFY(result.reason.contains(QStringLiteral("la base existe")) ||
                     report.errors.join('\n').contains(QStringLiteral("la base existe")));
+        }
+    }
+
+    // A database that another program holds (Lignorama at the scheduled time) is tried again,
+    // then said in use; let go meanwhile, it is backed up at the next try.
+    void databaseInUseIsTriedAgain_data() {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("held throughout") << false;
+        QTest::newRow("let go after the first try") << true;
+    }
+    void databaseInUseIsTriedAgain() {
+        QFETCH(bool, letGo);
+        if (fixtures::testServer().isEmpty())
+            QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test");
+        // Held open by the server as Lignorama would hold it: another engine has the file.
+        auto holder = std::make_unique<TIBDatabase>();
+        holder->setDatabaseName(fixtures::testServer() + QLatin1Char(':') + path("famille.fdb"));
+        holder->Params() << QStringLiteral("user_name=SYSDBA")
+                         << QStringLiteral("password=") + fixtures::testServerPassword();
+        holder->Open();
+        QVERIFY(holder->Connected());
+
+        RecordingReport report;
+        report.whileLine = [&](const QString& line) {
+            if (letGo &&
+                line.startsWith(QStringLiteral("La base de données est ouverte par un autre programme")))
+                holder.reset();
+        };
+        BackupJob job;
+        job.database = path("famille.fdb");
+        job.backupFile = path("famille.fbk");
+        job.whileInUse.retries = 2;
+        job.whileInUse.pauseMs = 100;
+        const OperationResult result = job.run(report);
+        const QStringList retries = report.lines.filter(QStringLiteral("nouvel essai dans"));
+        QCOMPARE(retries.size(), letGo ? 1 : 2);
+        QCOMPARE(retries.first(),
+                 QStringLiteral("La base de données est ouverte par un autre programme : nouvel "
+                                "essai dans 00:00 (essai 2 sur 3)."));
+        QCOMPARE(result.succeeded(), letGo);
+        if (letGo) {
+            QVERIFY(QFileInfo(path("famille.fbk")).isFile());
+        } else {
+            QVERIFY(report.errors.join('\n').startsWith(QStringLiteral(
+                "La base de données était encore ouverte par un autre programme après 3 essais")));
+            QVERIFY2(result.reason.contains(QStringLiteral("utilisée par un autre programme")),
+                     qPrintable(result.reason));
+            QVERIFY(!QFileInfo::exists(path("famille.fbk")));
         }
     }
 
