@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QStorageInfo;
+
 // Which disk a folder is on, as the system tells disks apart: so that a place remembered on a
 // USB disk is written to only when that same disk is there, wherever it is mounted now.
 namespace platform {
@@ -18,5 +20,8 @@ Volume volumeOf(const QString& path);
 
 // Every volume mounted now.
 QList<Volume> mountedVolumes();
+
+// The id of a mounted volume, as each system tells its disks apart.
+QString volumeIdOf(const QStorageInfo& storage);
 
 } // namespace platform

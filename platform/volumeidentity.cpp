@@ -1,0 +1,31 @@
+#include "platform/volumeidentity.h"
+
+#include <QStorageInfo>
+
+namespace platform {
+
+namespace {
+
+Volume volume(const QStorageInfo& storage) {
+    return {storage.rootPath(), storage.name(), volumeIdOf(storage)};
+}
+
+} // namespace
+
+Volume volumeOf(const QString& path) {
+    const QStorageInfo storage(path);
+    if (!storage.isValid())
+        return {};
+    return volume(storage);
+}
+
+QList<Volume> mountedVolumes() {
+    QList<Volume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (storage.isValid())
+            volumes.append(volume(storage));
+    }
+    return volumes;
+}
+
+} // namespace platform
