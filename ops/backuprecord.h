@@ -76,7 +76,8 @@ QString copy(const QString& backupFile, const QString& otherBackupFile);
 bool remove(const QString& backupFile);
 
 // The SHA-256 of the file at path, lower-case hex, read piece by piece; empty when it cannot be
-// read (problem then says why, in French).
+// read (problem then says why, in French). Run in a thread of its own, it also gives up, empty,
+// once that thread is asked to stop (QThread::requestInterruption).
 QString sha256Of(const QString& path, QString* problem = nullptr);
 // The same in a thread of its own, while the calling thread's event loop turns: the window
 // keeps answering while a large backup is read.
