@@ -142,6 +142,7 @@ TBackupListWindow::TBackupListWindow(const QString& backupFile, QWidget* owner)
     btnFermer = newButton(QStringLiteral("&Fermer"), "btnFermer", this);
 
     auto* buttonRow = new QHBoxLayout;
+    m_buttonRow = buttonRow;
     buttonRow->setSpacing(6);
     buttonRow->addWidget(btnVerifier);
     buttonRow->addWidget(btnRestaurer);
@@ -214,6 +215,8 @@ void TBackupListWindow::fillRow(int row) {
 }
 
 void TBackupListWindow::fitToContents() {
+    // Measured with the style and the fonts the window will show.
+    ensurePolished();
     if (m_entries.isEmpty()) {
         setMinimumWidth(qMax(minimumSizeHint().width(), 480));
         return;
@@ -240,17 +243,26 @@ void TBackupListWindow::fitToContents() {
     const int frame = 2 * lvSauvegardes->frameWidth();
     const int rows = qMin<int>(int(m_entries.size()), RowsShown);
     const int rowHeight = lvSauvegardes->sizeHintForRow(0);
-    const int scrollBar =
-        m_entries.size() > RowsShown ? lvSauvegardes->verticalScrollBar()->sizeHint().width() : 0;
+    // Room for the vertical scroll bar whether it shows or not: a table a few pixels short of it
+    // would show both scroll bars, each taking the room the other lacks.
+    const int scrollBar = lvSauvegardes->verticalScrollBar()->sizeHint().width();
     lvSauvegardes->setMinimumHeight(header->sizeHint().height() + rowHeight * qMin(rows, 3) + frame);
     const QSize table(tableWidth + frame + scrollBar,
                       header->sizeHint().height() + rowHeight * rows + frame + 2);
 
-    QLayout* content = layout();
-    content->activate();
+    auto* content = static_cast<QBoxLayout*>(layout());
     const QMargins margins = content->contentsMargins();
     int width = qMax(table.width() + margins.left() + margins.right(), content->minimumSize().width());
-    int height = content->sizeHint().height() - lvSauvegardes->sizeHint().height() + table.height();
+    // The path above the table wraps at the window's width; the buttons keep their height.
+    const int inner = width - margins.left() - margins.right();
+    int height = margins.top() + lbFichier->heightForWidth(inner) + content->spacing() + table.height() +
+                 content->spacing() + m_buttonRow->sizeHint().height() + margins.bottom();
+    // What the layout gives the table tells what the estimate missed (a label's wrapping, a
+    // style's spacing): the window grows by that much.
+    resize(width, height);
+    content->activate();
+    width += qMax(0, table.width() - lvSauvegardes->width());
+    height += qMax(0, table.height() - lvSauvegardes->height());
     // Never beyond the screen: the table then scrolls.
     if (const QScreen* screen = this->screen()) {
         width = qMin(width, screen->availableGeometry().width() * 9 / 10);

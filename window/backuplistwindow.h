@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QThread;
 class QTreeWidget;
@@ -68,6 +69,7 @@ private:
     int selectedRow() const;
 
     QString m_backupFile;
+    QLayout* m_buttonRow = nullptr;
     QList<backuphistory::Entry> m_entries;
     std::unique_ptr<QThread> m_reader;
     Action m_action = Action::None;

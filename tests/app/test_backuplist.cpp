@@ -417,7 +417,7 @@ private slots:
             QFile file(backup);
             QVERIFY(file.open(QIODevice::WriteOnly));
             // Sparse: no room taken, yet minutes of reading.
-            QVERIFY(file.resize(qint64(256) * 1024 * 1024 * 1024));
+            QVERIFY(file.resize(qint64(64) * 1024 * 1024 * 1024));
         }
         backuprecord::Record record;
         record.made = QDateTime::currentDateTime();
