@@ -185,7 +185,7 @@ void TBackupListWindow::fillTable() {
                               ? QStringLiteral("Ce fichier de sauvegarde est sur le serveur : ses "
                                                "sauvegardes ne peuvent pas être listées depuis ce poste.")
                               : QStringLiteral("Aucune sauvegarde dans ce fichier pour le moment : la "
-                                               "prochaine sauvegarde de la base le créera."));
+                                               "prochaine sauvegarde le créera."));
         followSelection();
         btnFermer->setFocus();
         return;
@@ -218,7 +218,9 @@ void TBackupListWindow::fitToContents() {
     // Measured with the style and the fonts the window will show.
     ensurePolished();
     if (m_entries.isEmpty()) {
-        setMinimumWidth(qMax(minimumSizeHint().width(), 480));
+        // Wide enough for the sentence that says so to read on one or two lines.
+        const int width = qMax(minimumSizeHint().width(), 600);
+        resize(width, layout()->totalHeightForWidth(width));
         return;
     }
     // Each column as wide as its widest text, the state's included before the verdicts come:

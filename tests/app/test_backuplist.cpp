@@ -202,11 +202,11 @@ private slots:
         QTest::addColumn<bool>("folderOpens");
         QTest::newRow("no file yet") << "@/Famille.FBK"
                                      << "Aucune sauvegarde dans ce fichier pour le moment : la prochaine "
-                                        "sauvegarde de la base le créera."
+                                        "sauvegarde le créera."
                                      << true;
         QTest::newRow("no folder") << "@/absent/Famille.FBK"
                                    << "Aucune sauvegarde dans ce fichier pour le moment : la prochaine "
-                                      "sauvegarde de la base le créera."
+                                      "sauvegarde le créera."
                                    << false;
         QTest::newRow("on the server") << "serveur:/sauvegardes/Famille.FBK"
                                        << "Ce fichier de sauvegarde est sur le serveur : ses sauvegardes ne "
