@@ -14,6 +14,7 @@ const QString verifyFileCommand = QStringLiteral("--verifier-fichier");
 const QString verifyOption = QStringLiteral("--verifier");
 const QString keepOption = QStringLiteral("--garder");
 const QString setAsideOption = QStringLiteral("--mettre-de-cote");
+const QString copyToOption = QStringLiteral("--copie-vers");
 const QString detailOption = QStringLiteral("--detail");
 
 const QString mustBeginWith =
@@ -26,10 +27,8 @@ struct Option {
     QString onlyWith;
 };
 const Option operationOptions[] = {
-    {verifyOption, backupCommand},
-    {keepOption, backupCommand},
-    {setAsideOption, restoreCommand},
-    {detailOption, QString()},
+    {verifyOption, backupCommand},    {keepOption, backupCommand}, {copyToOption, backupCommand},
+    {setAsideOption, restoreCommand}, {detailOption, QString()},
 };
 
 const Option* operationOption(const QString& argument) {
@@ -67,8 +66,8 @@ QString withoutAccents(const QString& argument) {
 Request unknownOption(const QString& argument) {
     const QString plain = withoutAccents(argument);
     for (const QString& known :
-         {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, setAsideOption,
-          detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
+         {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, copyToOption,
+          setAsideOption, detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
         if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
@@ -110,6 +109,11 @@ Request parseOperation(const QStringList& arguments) {
                         .arg(datedcopies::MaximumKept)
                         .arg(value));
             }
+        } else if (argument == copyToOption) {
+            const QString value = i + 1 < arguments.size() ? TrimmedText(arguments.at(++i)) : QString();
+            if (value.isEmpty())
+                return refused(QStringLiteral("L'option --copie-vers attend un dossier."));
+            request.copyTo = backupnames::absoluteName(value);
         } else if (argument == setAsideOption) {
             request.setAside = true;
         } else if (argument == detailOption) {
@@ -182,7 +186,8 @@ QString helpText() {
         "Utilisation :\n"
         "  Gardebase\n"
         "      ouvre la fenêtre de Gardebase.\n"
-        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--detail]\n"
+        "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n"
+        "                       [--copie-vers DOSSIER] [--detail]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
         "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
         "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
@@ -213,6 +218,12 @@ QString helpText() {
         "                    pendant 3 mois, une par mois pendant 2 ans, une par an au-delà). Seule\n"
         "                    une sauvegarde vérifiée (--verifier) en supprime d'anciennes.\n"
         "Une sauvegarde marquée « Conserver » ou endommagée n'est jamais supprimée.\n"
+        "  --copie-vers DOSSIER\n"
+        "                    copie aussi la nouvelle sauvegarde et sa fiche dans DOSSIER (un disque\n"
+        "                    USB, un partage réseau), relue et comparée avant d'y prendre son nom ;\n"
+        "                    sans cette option, le dossier « Copier aussi dans » des réglages. Une\n"
+        "                    copie qui ne peut pas être faite ne gâte pas la sauvegarde : la dernière\n"
+        "                    ligne dit pourquoi.\n"
         "\n"
         "Option de la restauration :\n"
         "  --mettre-de-cote  si BASE, un fichier de cet ordinateur, existe déjà, le garde sous un\n"

@@ -5,7 +5,8 @@
 
 // What the program was asked on its command line. Without any argument beginning with "-" it
 // opens its window as always; otherwise it works without any window:
-//   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--detail]
+//   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--copie-vers DOSSIER]
+//             [--detail]
 //   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
 //   Gardebase --verifier-fichier FICHIER [--detail]
 //   Gardebase --help | --version
@@ -28,6 +29,8 @@ struct Request {
     int keep = 0;        // backup: dated copies kept; 0: none
     // Backup: the dated copies kept by the calendar of the settings instead of a number.
     bool keepByCalendar = false;
+    // Backup: the folder a proven copy goes to as well; empty: the second place of the settings.
+    QString copyTo;
     // Restore: an existing database of this computer is moved aside rather than refused, as the
     // window does once the user has said so.
     bool setAside = false;

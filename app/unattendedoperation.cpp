@@ -6,6 +6,7 @@
 #include "ops/keepingsettings.h"
 #include "ops/operationrun.h"
 #include "ops/restorejob.h"
+#include "ops/secondplacesettings.h"
 #include "ops/verifyfilejob.h"
 #include "platform/pathstyle.h"
 
@@ -84,6 +85,14 @@ int runUnattendedOperation(const commandline::Request& request,
         job.keep.byCalendar = request.keepByCalendar;
         if (request.keepByCalendar)
             job.keep.calendar = keepingsettings::saved();
+        // A folder named here is the user's word for it: whatever disk is there now.
+        if (request.copyTo.isEmpty()) {
+            job.copyTo = secondplacesettings::saved();
+        } else {
+            job.copyTo = secondplace::placeFor(request.copyTo);
+            job.copyTo.volumeId.clear();
+            job.copyTo.keep = secondplacesettings::saved().keep;
+        }
         result = job.run(report);
     } else {
         RestoreJob job;

@@ -30,3 +30,11 @@ void StopRequest::settle() {
     if (wasPending)
         emit answered();
 }
+
+void StopRequest::reopen() {
+    if (!m_settled)
+        return;
+    m_settled = false;
+    m_raised = false;
+    emit reopenedNow();
+}

@@ -29,6 +29,9 @@ public:
 
     // The work has made its result final: the stop is refused from now on.
     void settle();
+    // A step of its own begins after the result was made final (the copy of a good backup to
+    // another place): a stop is offered again, and ends that step only.
+    void reopen();
 
 public slots:
     // Raising twice is the same as raising once. A settled request is not raised.
@@ -39,6 +42,7 @@ signals:
     // The open confirmation has been answered (whatever the answer).
     void answered();
     void settledNow();
+    void reopenedNow();
 
 private:
     bool m_raised = false;

@@ -17,6 +17,8 @@
 #include "ops/operationchecks.h"
 #include "ops/operationrun.h"
 #include "ops/outcomeline.h"
+#include "ops/secondplacecopy.h"
+#include "ops/secondplacesettings.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
 #include "text/formatargs.h"
@@ -191,5 +193,19 @@ OperationResult BackupJob::run(OperationReport& report) const {
     };
     const bool succeeded = write();
     run.lines(dated.finish(succeeded, verification.verified()));
+    if (succeeded && copyTo.wanted()) {
+        // The backup is in place and stays whatever happens now; the copy can be stopped alone.
+        if (stop)
+            stop->reopen();
+        const secondplacecopy::Result copy = secondplacecopy::copy(
+            written, copyTo, verification.verified(), stop, [&run](const QString& text) { run.line(text); },
+            [&report](qint64 done, qint64 total) { report.bytesRead(done, total); },
+            secondplacesettings::silenceLimitMs());
+        if (stop)
+            stop->settle();
+        if (copy.copied)
+            secondplacesettings::noteGoodCopy(QDateTime::currentDateTime());
+        run.noteCopy(copy.summary);
+    }
     return run.finish(succeeded);
 }

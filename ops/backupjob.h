@@ -2,6 +2,7 @@
 
 #include "ops/datedcopies.h"
 #include "ops/operationreport.h"
+#include "ops/secondplace.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@ struct BackupJob {
     bool verify = false;
     // Dated copies of the previous backups kept besides it; by default none.
     datedcopies::Keeping keep;
+    // Where a proven copy of the new backup goes too, off this computer's disk; none when empty.
+    // A copy that cannot be made never spoils the backup: the last line says why.
+    secondplace::Place copyTo;
 
     OperationResult run(OperationReport& report) const;
 };

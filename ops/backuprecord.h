@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ops/filehash.h"
+
 #include <QDateTime>
 #include <QMap>
 #include <QString>
@@ -75,13 +77,9 @@ QString copy(const QString& backupFile, const QString& otherBackupFile);
 // Removes backupFile's record, if any. False when one is left.
 bool remove(const QString& backupFile);
 
-// The SHA-256 of the file at path, lower-case hex, read piece by piece; empty when it cannot be
-// read (problem then says why, in French). Run in a thread of its own, it also gives up, empty,
-// once that thread is asked to stop (QThread::requestInterruption).
-QString sha256Of(const QString& path, QString* problem = nullptr);
-// The same in a thread of its own, while the calling thread's event loop turns: the window
-// keeps answering while a large backup is read.
-QString sha256Meanwhile(const QString& path, QString* problem = nullptr);
+// The SHA-256 of a file, as the records hold it.
+using filehash::sha256Meanwhile;
+using filehash::sha256Of;
 
 // What the record says of the backup as it is now.
 enum class State {

@@ -237,11 +237,13 @@ QStringList DatedCopies::finish(bool replaced, bool verified) {
                          .arg(QDir::toNativeSeparators(copy.path), verdict.text);
         copies.append({copy.path, copy.made, record && record->keep, damaged});
     }
+    const QStringList removed = notKept(copies, m_keeping);
     if (m_keeping.byCalendar && !verified) {
-        lines << QStringLiteral("Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée.");
+        if (!removed.isEmpty())
+            lines << QStringLiteral("Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée.");
         return lines;
     }
-    for (const QString& old : notKept(copies, m_keeping)) {
+    for (const QString& old : removed) {
         // A record goes only with its backup.
         if (QFile::remove(old) && backuprecord::remove(old))
             lines << QStringLiteral("Ancienne sauvegarde supprimée : %1").arg(QDir::toNativeSeparators(old));

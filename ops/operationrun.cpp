@@ -141,7 +141,7 @@ OperationResult OperationRun::finish(bool succeeded, bool cancelled) {
         if (m_verification)
             result.outcomeLine = outcomeline::backupVerified(m_made, size, durationMs);
         else if (m_operation == failurereason::Operation::Backup)
-            result.outcomeLine = outcomeline::backupMade(m_made, size, durationMs, m_verified);
+            result.outcomeLine = outcomeline::backupMade(m_made, size, durationMs, m_verified, m_copy);
         else
             result.outcomeLine = outcomeline::databaseMade(m_made, size, durationMs);
     } else if (stopped()) {

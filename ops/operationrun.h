@@ -44,6 +44,8 @@ public:
     void noteGbakUsed() { m_gbakUsed = true; }
     void noteVerified(bool verified) { m_verified = verified; }
     void noteVerificationProblem(const QString& problem) { m_verificationProblem = problem; }
+    // What became of the copy to the second place, for the last line.
+    void noteCopy(const QString& summary) { m_copy = summary; }
 
     // Refused before anything began: the reason is shown, recorded, and the end reported.
     OperationResult refuse(const QString& reason);
@@ -66,6 +68,7 @@ private:
     QStringList m_tail;
     QString m_firstError;
     QString m_verificationProblem;
+    QString m_copy;
     bool m_gbakUsed = false;
     bool m_verification = false;
     bool m_verified = false;

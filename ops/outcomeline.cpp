@@ -5,10 +5,12 @@
 
 namespace outcomeline {
 
-QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool verified) {
-    return SuccessMark + QStringLiteral("Fichier : %1 ; taille : %2 ; durée : %3 ; vérifiée : %4")
-                             .arg(file, operationjournal::sizeText(size), elapsedText(durationMs),
-                                  verified ? QStringLiteral("oui") : QStringLiteral("non"));
+QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool verified, const QString& copy) {
+    return SuccessMark +
+           QStringLiteral("Fichier : %1 ; taille : %2 ; durée : %3 ; vérifiée : %4")
+               .arg(file, operationjournal::sizeText(size), elapsedText(durationMs),
+                    verified ? QStringLiteral("oui") : QStringLiteral("non")) +
+           (copy.isEmpty() ? QString() : QStringLiteral(" ; copie : ") + copy);
 }
 
 QString databaseMade(const QString& database, qint64 size, qint64 durationMs) {

@@ -17,8 +17,11 @@ inline const QString FailureMark = QStringLiteral("\u2716 ");
 // The last line of an operation the user stopped: no outcome line follows it.
 inline constexpr const char* StoppedByUser = "Opération arrêtée par l'utilisateur.";
 
-// "✔ Fichier : <file> ; taille : 12,3 Mo ; durée : 00:04 ; vérifiée : oui"
-QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool verified);
+// "✔ Fichier : <file> ; taille : 12,3 Mo ; durée : 00:04 ; vérifiée : oui", then, when a copy to
+// the second place was asked for, " ; copie : vérifiée sur le disque « SAUVEGARDES »" or
+// " ; copie : non faite : le disque « SAUVEGARDES » n'est pas branché".
+QString backupMade(const QString& file, qint64 size, qint64 durationMs, bool verified,
+                   const QString& copy = QString());
 // "✔ Base de données : <database> ; taille : 12,3 Mo ; durée : 00:04" (size -1: on a server)
 QString databaseMade(const QString& database, qint64 size, qint64 durationMs);
 // "✔ Sauvegarde vérifiée : <file> ; taille : 12,3 Mo ; durée : 00:04"

@@ -1,7 +1,5 @@
 #include "text/agetext.h"
 
-#include <QLocale>
-
 namespace {
 
 // "1 jour", "2 jours": French puts the singular for 0 and 1.
@@ -25,20 +23,4 @@ QString ageText(const QDateTime& then, const QDateTime& now) {
                count(seconds / 3600, QStringLiteral("heure"), QStringLiteral("heures"));
     return QStringLiteral("il y a ") + count(qMax<qint64>(1, then.date().daysTo(now.date())),
                                              QStringLiteral("jour"), QStringLiteral("jours"));
-}
-
-QString sizeText(qint64 bytes) {
-    const QLocale french(QLocale::French);
-    if (bytes < 0)
-        return QString();
-    if (bytes < 1024)
-        return QStringLiteral("%1 octets").arg(bytes);
-    static const char* const units[] = {"Ko", "Mo", "Go", "To"};
-    double value = double(bytes) / 1024.0;
-    int unit = 0;
-    while (value >= 1024.0 && unit < 3) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return french.toString(value, 'f', value < 10 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }

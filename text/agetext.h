@@ -8,6 +8,3 @@
 // Calendar days beyond a day: written on the 12th in the evening is 5 days old on the 17th in
 // the morning.
 QString ageText(const QDateTime& then, const QDateTime& now);
-
-// "12,4 Mo": a file's size in French units.
-QString sizeText(qint64 bytes);

@@ -3,6 +3,7 @@
 #include "dialogs/messagedialog.h"
 #include "dialogs/readablecolour.h"
 #include "ops/backuprecord.h"
+#include "ops/operationjournal.h"
 #include "platform/pathstyle.h"
 #include "text/agetext.h"
 
@@ -209,7 +210,7 @@ void TBackupListWindow::fillRow(int row) {
     item->setText(KindColumn, kindText(entry));
     item->setText(DateColumn, backuprecord::shownDate(entry.made));
     item->setText(AgeColumn, ageOf(entry.made));
-    item->setText(SizeColumn, sizeText(entry.size));
+    item->setText(SizeColumn, operationjournal::sizeText(entry.size));
     for (int column = 0; column < StateColumn; ++column)
         item->setToolTip(column, QDir::toNativeSeparators(entry.path));
 }

@@ -114,6 +114,8 @@ void OperationPanel::begin() {
     m_stop = new StopRequest(this);
     // Once the backup is in place a stop would change nothing: it is no longer offered.
     connect(m_stop, &StopRequest::settledNow, m_stopButton, [this] { m_stopButton->setEnabled(false); });
+    // The copy to the second place can be stopped on its own.
+    connect(m_stop, &StopRequest::reopenedNow, m_stopButton, [this] { m_stopButton->setEnabled(m_running); });
     m_measure = ProgressMeasure();
     m_bytes = 0;
     m_expectedBytes = 0;

@@ -3,6 +3,7 @@
 // by the main window with the real engine.
 #include "ops/backuprecord.h"
 #include "ops/datedcopies.h"
+#include "ops/operationjournal.h"
 #include "resources/u_restorestrings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
@@ -171,8 +172,9 @@ private slots:
         QCOMPARE(column(list, W::DateColumn),
                  (QStringList{backuprecord::shownDate(now), "15/12/2026 à 20:30", "10/12/2026 à 08:00",
                               "30/11/2026 à 12:00", "20/11/2026 à 12:00", "01/06/2025 à 09:00"}));
-        QCOMPARE(column(list, W::SizeColumn).mid(0, 2),
-                 (QStringList{sizeText(3000), sizeText(2 * 1024 * 1024)}));
+        QCOMPARE(
+            column(list, W::SizeColumn).mid(0, 2),
+            (QStringList{operationjournal::sizeText(3000), operationjournal::sizeText(2 * 1024 * 1024)}));
         QCOMPARE(column(list, W::AgeColumn).at(0), ageText(now, QDateTime::currentDateTime()));
         QCOMPARE(column(list, W::StateColumn),
                  (QStringList{QStringLiteral("vérifiée le ") + backuprecord::shownDate(now),

@@ -6,6 +6,7 @@
 #include "app/commandlinelog.h"
 #include "localdb/backupheader.h"
 #include "ops/failurereason.h"
+#include "settings/settingsfile.h"
 #include "tests/support/fbfixtures.h"
 #include "tests/support/testfiles.h"
 
@@ -123,6 +124,54 @@ private slots:
         QCOMPARE(readFile(path("sauvegardes/") + files.at(2)), first);
         QCOMPARE(readFile(path("sauvegardes/") + files.at(3)), firstRecord);
         QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(2)));
+    }
+
+    // A proven copy in a second place: named on the command line, or the settings' place. A
+    // place that is not there never spoils the backup: it is made and said good, the last line
+    // says why there is no copy.
+    void secondPlace() {
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("sauvegardes/Famille.FBK");
+        QVERIFY(QDir().mkpath(path("usb")));
+
+        Run run = gardebase({"--sauvegarde", database, backup, "--copie-vers", path("usb")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(filesIn(path("usb")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+        QCOMPARE(readFile(path("usb/Famille.FBK")), readFile(backup));
+        QCOMPARE(readFile(path("usb/Famille.FBK.json")), readFile(backup + ".json"));
+        QVERIFY2(run.out.contains(" ; copie : vérifiée sur le dossier " + path("usb") + "\n"),
+                 qPrintable(run.out));
+
+        run = gardebase({"--sauvegarde", database, backup, "--copie-vers", path("absent")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(" ; copie : non faite : le dossier " + path("absent") +
+                                  " n'est pas accessible (disque débranché ou partage absent ?)\n"),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : réussie"), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(path("absent")));
+
+        // The settings' place, beside the journal.
+        QString journal;
+        QDirIterator entries(m_home->path(),
+                             QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            if (QFileInfo(entries.next()).fileName() == QLatin1String("journal.txt"))
+                journal = entries.filePath();
+        }
+        QVERIFY(!journal.isEmpty());
+        const QString settings = QFileInfo(journal).absolutePath() + "/user_config.ini";
+        {
+            SettingsFile file(settings);
+            file.writeString("Copie", "Dossier", path("cle"));
+            file.writeInteger("Copie", "Garder", 0);
+        }
+        QVERIFY(QDir().mkpath(path("cle")));
+        run = gardebase({"--sauvegarde", database, backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(filesIn(path("cle")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+        QCOMPARE(readFile(path("cle/Famille.FBK")), readFile(backup));
     }
 
     void serverDatabase() {
@@ -494,6 +543,51 @@ private slots:
         checkJournal({"Restauration", database, backup}, "réussie");
     }
 
+    // A restore from a dated copy chosen by its name: the data of that day comes back, not the
+    // later backup's, and the copy keeps its record.
+    void restoreFromDatedCopy() {
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString people =
+            QStringLiteral("select 'PERSONNES=' || count(*) || '/' || sum(ID) from PERSONNE;\n");
+        fixtures::runIsql(database, QStringLiteral("create table PERSONNE (ID integer);\ncommit;\n"
+                                                   "insert into PERSONNE values (1);\n"
+                                                   "insert into PERSONNE values (2);\ncommit;\n"));
+        QVERIFY(fixtures::runIsql(database, people).contains(QLatin1String("PERSONNES=2/3")));
+        const QString backup = path("sauvegardes/Famille.FBK");
+        Run run = gardebase({"--sauvegarde", database, backup, "--garder", "2"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray firstRecord = readFile(backup + ".json");
+        QVERIFY(!firstRecord.isEmpty());
+        // The first backup made an hour before: its copy is named by that time, never by the
+        // second backup's, without waiting for the clock.
+        const QDateTime made = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600);
+        {
+            QFile first(backup);
+            QVERIFY(first.open(QIODevice::ReadOnly));
+            QVERIFY(first.setFileTime(made, QFileDevice::FileModificationTime));
+        }
+        fixtures::runIsql(database, QStringLiteral("delete from PERSONNE where ID = 1;\n"
+                                                   "insert into PERSONNE values (3);\n"
+                                                   "insert into PERSONNE values (4);\ncommit;\n"));
+        QVERIFY(fixtures::runIsql(database, people).contains(QLatin1String("PERSONNES=3/9")));
+        run = gardebase({"--sauvegarde", database, backup, "--garder", "2"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QString copyName = "Famille_" + made.toString("yyyy-MM-dd_HHmmss") + ".FBK";
+        const QStringList backups{"Famille.FBK", "Famille.FBK.json", copyName, copyName + ".json"};
+        QCOMPARE(filesIn(path("sauvegardes")), backups);
+
+        const QString restored = path("Nouvelle.fdb");
+        run = gardebase({"--restauration", restored, path("sauvegardes/") + copyName});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QString found = fixtures::runIsql(restored, people);
+        QVERIFY2(found.contains(QLatin1String("PERSONNES=2/3")), qPrintable(found));
+        // The copy and its record are left as they were.
+        QCOMPARE(filesIn(path("sauvegardes")), backups);
+        QCOMPARE(readFile(path("sauvegardes/") + copyName + ".json"), firstRecord);
+        checkJournal({"Restauration", restored, path("sauvegardes/") + copyName}, "réussie");
+    }
+
     // Names relative to the working folder are those of its files: the backup takes the way
     // of a file of this computer, and its header, the output and the journal give full names,
     // so that a later run with the full names finds the backup of the same database.
@@ -584,8 +678,9 @@ private slots:
                                     << "Le nom de la base de données est vide.";
         QTest::newRow("keep without number") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder"}
                                              << "L'option --garder attend un nombre";
-        QTest::newRow("keep too many") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "100"}
-                                       << "L'option --garder attend un nombre de 0 à 99 (reçu : « 100 »)";
+        QTest::newRow("keep too many")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "100"}
+            << "L'option --garder attend un nombre de 0 à 99 ou « calendrier » (reçu : « 100 »)";
         QTest::newRow("keep negative") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "-1"}
                                        << "L'option --garder attend un nombre";
         QTest::newRow("keep words") << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--garder", "trois"}
@@ -633,6 +728,12 @@ private slots:
             << QStringList{"--restauration", "/a.fdb", "\t "} << "Le nom du fichier de sauvegarde est vide.";
         QTest::newRow("restore, verify") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--verifier"}
                                          << "L'option --verifier ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("copy without folder")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--copie-vers", " "}
+            << "L'option --copie-vers attend un dossier.";
+        QTest::newRow("restore, copy")
+            << QStringList{"--restauration", "/a.fdb", "b.fbk", "--copie-vers", "/media/cle"}
+            << "L'option --copie-vers ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("restore, keep") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--garder", "2"}
                                        << "L'option --garder ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("backup, set aside")
@@ -666,7 +767,8 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
-             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N] [--detail]\n",
+             {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                    "
+              "   [--copie-vers DOSSIER] [--detail]\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",
@@ -699,6 +801,11 @@ private slots:
                            "--detail"}
             << backup << "/d/Famille.fdb"
             << "/s/Famille.FBK" << true << 3 << false << true;
+        // -1 stands for the calendar.
+        QTest::newRow("backup, by the calendar")
+            << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK", "--garder", "calendrier"}
+            << backup << "/d/Famille.fdb"
+            << "/s/Famille.FBK" << false << -1 << false << false;
         QTest::newRow("backup, short")
             << QStringList{"--sauvegarde", "/d/Famille.fdb", "/s/Famille.FBK"} << backup << "/d/Famille.fdb"
             << "/s/Famille.FBK" << false << 0 << false << false;
@@ -742,7 +849,10 @@ private slots:
         QCOMPARE(request.database, database.replace("@/", here));
         QCOMPARE(request.backupFile, backupFile.replace("@/", here));
         QTEST(request.verify, "verify");
-        QTEST(request.keep, "keep");
+        QFETCH(int, keep);
+        QCOMPARE(request.keepByCalendar, keep < 0);
+        if (keep >= 0)
+            QCOMPARE(request.keep, keep);
         QTEST(request.setAside, "setAside");
         QTEST(request.detail, "detail");
     }

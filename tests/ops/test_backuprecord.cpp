@@ -1,6 +1,7 @@
 // The record beside a backup: written and read back whatever the backup's name, never fatal when
 // missing or damaged, and a verdict that calls a backup verified only while its bytes are those
 // the record was written for.
+#include "ops/backuphistory.h"
 #include "ops/backuprecord.h"
 #include "tests/support/testfiles.h"
 
@@ -244,6 +245,59 @@ private slots:
         QCOMPARE(copy(backup, copyName), QString());
         QCOMPARE(filesIn(folder()), (QStringList{"Famille.FBK", "Famille_2026-12-16_210405.FBK"}));
         QVERIFY(remove(backup));
+    }
+
+    // "Conserver" on a backup without record gives it one with its bytes as they are, so that a
+    // later change is found; "Ne plus conserver" keeps the rest of a record as it was.
+    void keepMarksAndLeavesTheRest() {
+        const QString bare = path("Famille_2026-12-16_210405.FBK");
+        writeFile(bare, "une copie sans fiche");
+        QCOMPARE(setKeep(bare, true), QString());
+        const std::optional<Record> made = read(bare).record;
+        QVERIFY(made && made->keep);
+        QCOMPARE(made->sha256, shaOfBytes("une copie sans fiche"));
+        QCOMPARE(int(verdictOf(bare).state), int(State::NeverVerified));
+        writeFile(bare, "une copie sans fichE");
+        QCOMPARE(int(verdictOf(bare).state), int(State::Modified));
+
+        const QString verified = path("Famille.FBK");
+        writeFile(verified, "une sauvegarde");
+        QCOMPARE(write(verified, verifiedRecordOf(verified)), QString());
+        QCOMPARE(setKeep(verified, true), QString());
+        QCOMPARE(setKeep(verified, false), QString());
+        const std::optional<Record> unmarked = read(verified).record;
+        QVERIFY(unmarked && !unmarked->keep);
+        QCOMPARE(int(verdictOf(verified).state), int(State::Verified));
+        QCOMPARE(unmarked->rows, verifiedRecordOf(verified).rows);
+
+        QVERIFY(!setKeep(path("absente.FBK"), true).isEmpty());
+        QVERIFY(!QFileInfo::exists(recordPath(path("absente.FBK"))));
+    }
+
+    // The list of a backup's backups: the backup, then its copies newest first, each dated by
+    // its record, else by its name; a damaged record is said, never fatal.
+    void historyOfOneBackup() {
+        const QString backup = path("Famille.FBK");
+        writeFile(backup, "une sauvegarde");
+        QCOMPARE(write(backup, verifiedRecordOf(backup)), QString());
+        writeFile(path("Famille_2026-12-01_080000.FBK"), "la plus ancienne");
+        writeFile(path("Famille_2026-12-10_080000.FBK"), "une copie");
+        writeFile(recordPath(path("Famille_2026-12-10_080000.FBK")), "{ pas une fiche");
+        writeFile(path("Autre_2026-12-11_080000.FBK"), "pas de cette sauvegarde");
+
+        const QList<backuphistory::Entry> entries = backuphistory::entriesOf(backup);
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries.at(0).current);
+        QCOMPARE(entries.at(0).made, verifiedRecordOf(backup).made);
+        QCOMPARE(entries.at(1).path, path("Famille_2026-12-10_080000.FBK"));
+        QVERIFY(!entries.at(1).record);
+        QVERIFY(!entries.at(1).recordProblem.isEmpty());
+        QCOMPARE(entries.at(1).made, QDateTime(QDate(2026, 12, 10), QTime(8, 0)));
+        QCOMPARE(entries.at(2).path, path("Famille_2026-12-01_080000.FBK"));
+        QCOMPARE(entries.at(2).size, qint64(16));
+        QVERIFY(!entries.at(2).current);
+
+        QVERIFY(backuphistory::entriesOf(path("absente.FBK")).isEmpty());
     }
 
 private:
