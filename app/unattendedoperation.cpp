@@ -106,6 +106,7 @@ int runUnattendedOperation(const commandline::Request& request,
             platform::isLocalDatabasePath(request.database, platform::nativePathStyle()) &&
             QFileInfo(request.database).isFile() &&
             backupsource::problem(request.database, administratorParams()).isEmpty();
+        job.copyHereFirst = secondplacesettings::holds(job.backupFile);
         result = job.run(report);
     }
     // A refusal ends before the job's own last line: said here.

@@ -2,6 +2,7 @@
 
 #include "ops/datedcopies.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace backuphistory {
@@ -35,6 +36,18 @@ QList<Entry> entriesOf(const QString& backupFile) {
     for (auto copy = copies.crbegin(); copy != copies.crend(); ++copy)
         entries.append(entryFor(copy->path, false, copy->made));
     return entries;
+}
+
+QList<Entry> entriesOf(const QString& backupFile, const QString& secondFolder) {
+    QList<Entry> entries = entriesOf(backupFile);
+    if (secondFolder.isEmpty())
+        return entries;
+    QList<Entry> there = entriesOf(QDir(secondFolder).filePath(QFileInfo(backupFile).fileName()));
+    for (Entry& entry : there) {
+        entry.offThisComputer = true;
+        entry.current = false;
+    }
+    return entries + there;
 }
 
 } // namespace backuphistory

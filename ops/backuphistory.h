@@ -16,6 +16,7 @@ namespace backuphistory {
 struct Entry {
     QString path;
     bool current = false; // the backup itself, not a dated copy
+    bool offThisComputer = false; // in the second place
     QDateTime made;       // the record's date; without a record, the name's date or the file's
     qint64 size = -1;
     std::optional<backuprecord::Record> record;
@@ -26,5 +27,7 @@ struct Entry {
 
 // The backup (when it exists) first, then its dated copies, newest first.
 QList<Entry> entriesOf(const QString& backupFile);
+// The same, then the copies of it in the second place's folder (when given), newest first.
+QList<Entry> entriesOf(const QString& backupFile, const QString& secondFolder);
 
 } // namespace backuphistory

@@ -11,6 +11,8 @@
 #include "ops/operationchecks.h"
 #include "ops/operationrun.h"
 #include "ops/outcomeline.h"
+#include "ops/secondplacecopy.h"
+#include "ops/secondplacesettings.h"
 #include "ops/serverrestore.h"
 #include "platform/pathstyle.h"
 #include "resources/u_restorestrings.h"
@@ -18,6 +20,8 @@
 #include "text/trimmedtext.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -123,6 +127,7 @@ OperationResult RestoreJob::run(OperationReport& report) const {
     }
 
     run.begin();
+    QString source = backup;
     // One restore of a file at a time; what a killed one left goes, never what a running one
     // writes.
     std::optional<RestoreLock> restoreLock;
@@ -154,13 +159,13 @@ OperationResult RestoreJob::run(OperationReport& report) const {
             return false;
         }
         if (throughLocalServices) {
-            const Restored restored = restoreThroughLocalServices(run, backup, name);
+            const Restored restored = restoreThroughLocalServices(run, source, name);
             cancelled = restored == Restored::Cancelled;
             return restored == Restored::Yes;
         }
         run.noteGbakUsed();
         const auto bytesRead = [&report](qint64 done, qint64 total) { report.bytesRead(done, total); };
-        switch (RestoreFromThisComputer(backup, name, run.toolLog(), run.stop(), bytesRead)) {
+        switch (RestoreFromThisComputer(source, name, run.toolLog(), run.stop(), bytesRead)) {
         case GbakRestoreResult::Restored:
             return true;
         case GbakRestoreResult::TargetExists:
@@ -174,7 +179,29 @@ OperationResult RestoreJob::run(OperationReport& report) const {
         }
         return false;
     };
+    // Brought back whole before anything is restored: a disk pulled out half-way through must
+    // not end a restore half made.
+    std::optional<QString> fetched;
+    if (copyHereFirst) {
+        const QString here = onThisComputer && QFileInfo(QFileInfo(name).absolutePath()).isDir()
+                                 ? QFileInfo(name).absolutePath()
+                                 : QDir::tempPath();
+        run.line(QStringLiteral("Copie de la sauvegarde sur cet ordinateur avant la restauration..."));
+        const secondplacecopy::Fetched copy = secondplacecopy::copyBack(
+            backup, here, run.stop(), [&report](qint64 done, qint64 total) { report.bytesRead(done, total); },
+            secondplacesettings::silenceLimitMs());
+        if (copy.local.isEmpty()) {
+            run.error(QStringLiteral("La sauvegarde %1 n'a pas pu être copiée sur cet ordinateur : %2.")
+                          .arg(QDir::toNativeSeparators(backup), copy.reason));
+            run.line(rb_restore_not_made);
+            return run.finish(false);
+        }
+        fetched = copy.local;
+        source = copy.local;
+    }
     const bool restored = restore();
+    if (fetched)
+        QFile::remove(*fetched);
     if (restored) {
         run.line(rb_restore_ended);
         // What to do next: which name Lignorama opens, and where the old database is.

@@ -18,6 +18,9 @@ struct RestoreJob {
     // Through the services of the in-process engine; otherwise the server's restore service for
     // a host:path name when it offers it, else gbak.
     bool throughLocalServices = false;
+    // The backup is a copy off this computer (a USB disk, a share): it is brought back here first,
+    // proven by its record, restored from here, and the copy here removed.
+    bool copyHereFirst = false;
 
     OperationResult run(OperationReport& report) const;
 };

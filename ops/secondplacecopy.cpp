@@ -53,6 +53,80 @@ template <typename T> std::optional<T> within(int limitMs, std::function<T()> wo
     return result.get();
 }
 
+struct Watched {
+    bool made = false;
+    bool ended = true; // false: the helper is still held by the system, left to end alone
+    QString reason;    // in French, when not made
+};
+
+// Runs the copy helper with arguments and watches it: its progress, the user's stop, and a
+// place (named) that stops answering for silenceLimitMs.
+Watched watchedCopy(const QString& program, const QStringList& arguments, StopRequest* stop,
+                    int silenceLimitMs, const QString& named,
+                    const std::function<void(qint64, qint64)>& progress, qint64 total) {
+    // On the heap: a helper that the system holds in a place that does not answer is left to
+    // end on its own, and the program does not wait for it.
+    auto* helper = new QProcess;
+    helper->setStandardInputFile(QProcess::nullDevice());
+    helper->setProcessChannelMode(QProcess::MergedChannels);
+    PrepareChild(*helper);
+    QEventLoop loop;
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(silenceLimitMs);
+    // After a kill, how long the helper has to be gone.
+    QTimer grace;
+    grace.setSingleShot(true);
+    grace.setInterval(2000);
+    QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QString reason;
+    const auto end = [&](const QString& why) {
+        if (reason.isEmpty())
+            reason = why;
+        helper->kill();
+        grace.start();
+    };
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        end(QStringLiteral("%1 ne répond plus depuis %2 s").arg(named).arg(silenceLimitMs / 1000));
+    });
+    if (stop)
+        QObject::connect(stop, &StopRequest::raisedNow, &loop,
+                         [&] { end(QStringLiteral("arrêtée par l'utilisateur")); });
+    QObject::connect(helper, &QProcess::readyRead, &loop, [&] {
+        silence.start();
+        while (helper->canReadLine()) {
+            const QString said = QString::fromUtf8(helper->readLine()).trimmed();
+            if (said.startsWith(QLatin1String("copie ")) && progress)
+                progress(said.mid(6).toLongLong(), total);
+            else if (said.startsWith(QLatin1String("erreur ")) && reason.isEmpty())
+                reason = said.mid(7);
+        }
+    });
+    QObject::connect(helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(helper, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    helper->start(program, arguments);
+    AdoptStartedChild(*helper);
+    silence.start();
+    if (stop && stop->raised())
+        end(QStringLiteral("arrêtée par l'utilisateur"));
+    if (helper->state() != QProcess::NotRunning)
+        loop.exec();
+    QObject::disconnect(helper, nullptr, &loop, nullptr);
+    Watched watched;
+    watched.ended = helper->state() == QProcess::NotRunning;
+    watched.made = watched.ended && helper->exitStatus() == QProcess::NormalExit && helper->exitCode() == 0 &&
+                   reason.isEmpty();
+    watched.reason = watched.made || !reason.isEmpty() ? reason : helper->errorString();
+    if (watched.ended)
+        delete helper;
+    else
+        QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
+    return watched;
+}
+
 Result notMade(const QString& reason) {
     return {false, QString(), QStringLiteral("non faite : ") + reason};
 }
@@ -112,76 +186,20 @@ Result copy(const QString& backupFile, const secondplace::Place& place, bool ver
     if (const QString refused = dated.keepPrevious(); !refused.isEmpty())
         return failed(refused);
 
-    // On the heap: a helper that the system holds in a place that does not answer is left to
-    // end on its own, and the program does not wait for it.
-    auto* helper = new QProcess;
-    helper->setStandardInputFile(QProcess::nullDevice());
-    helper->setProcessChannelMode(QProcess::MergedChannels);
-    PrepareChild(*helper);
-    QEventLoop loop;
-    QTimer silence;
-    silence.setSingleShot(true);
-    silence.setInterval(silenceLimitMs);
-    // After a kill, how long the helper has to be gone.
-    QTimer grace;
-    grace.setSingleShot(true);
-    grace.setInterval(2000);
-    QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QString reason;
-    const auto end = [&](const QString& why) {
-        if (reason.isEmpty())
-            reason = why;
-        helper->kill();
-        grace.start();
-    };
-    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
-        end(QStringLiteral("%1 ne répond plus depuis %2 s").arg(named).arg(silenceLimitMs / 1000));
-    });
-    if (stop)
-        QObject::connect(stop, &StopRequest::raisedNow, &loop,
-                         [&] { end(QStringLiteral("arrêtée par l'utilisateur")); });
-    QObject::connect(helper, &QProcess::readyRead, &loop, [&] {
-        silence.start();
-        while (helper->canReadLine()) {
-            const QString said = QString::fromUtf8(helper->readLine()).trimmed();
-            if (said.startsWith(QLatin1String("copie ")) && progress)
-                progress(said.mid(6).toLongLong(), total);
-            else if (said.startsWith(QLatin1String("erreur ")) && reason.isEmpty())
-                reason = said.mid(7);
-        }
-    });
-    QObject::connect(helper, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(helper, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    helper->start(program, {record->sha256, backupFile, destination, recordSha, recordFile,
-                            backuprecord::recordPath(destination)});
-    AdoptStartedChild(*helper);
-    silence.start();
-    if (stop && stop->raised())
-        end(QStringLiteral("arrêtée par l'utilisateur"));
-    if (helper->state() != QProcess::NotRunning)
-        loop.exec();
-    QObject::disconnect(helper, nullptr, &loop, nullptr);
-    const bool ended = helper->state() == QProcess::NotRunning;
-    bool made =
-        ended && helper->exitStatus() == QProcess::NormalExit && helper->exitCode() == 0 && reason.isEmpty();
-    const QString helperError = helper->errorString();
-    if (ended) {
-        delete helper;
-    } else {
-        QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
-    }
+    const Watched watched = watchedCopy(program,
+                                        {record->sha256, backupFile, destination, recordSha, recordFile,
+                                         backuprecord::recordPath(destination)},
+                                        stop, silenceLimitMs, named, progress, total);
+    bool made = watched.made;
+    QString reason = watched.reason;
+    const bool ended = watched.ended;
     // A disk pulled out (or unmounted) during the copy takes the copy with it, however well it
     // was written: it must be in the place now, under its name and at its size.
     if (made && within<bool>(silenceLimitMs, [destination, total] {
                     return QFileInfo(destination).size() == total;
                 }) != std::optional<bool>(true)) {
         made = false;
-        reason =
-            QStringLiteral("la copie n'est plus dans %1 : le disque a-t-il été retiré pendant la copie ?")
-                .arg(shown(found->folder));
+        reason = provencopy::vanishedReason(found->folder);
     }
     if (!made) {
         if (ended) {
@@ -194,12 +212,41 @@ Result copy(const QString& backupFile, const secondplace::Place& place, bool ver
         }
         for (const QString& text : dated.finish(false, false))
             line(text);
-        return failed(reason.isEmpty() ? helperError : reason);
+        return failed(reason);
     }
     line(QStringLiteral("Copie vérifiée sur %1 : %2").arg(named, shown(destination)));
     for (const QString& text : dated.finish(true, verified))
         line(text);
     return {true, destination, QStringLiteral("vérifiée sur %1").arg(named)};
+}
+
+Fetched copyBack(const QString& copy, const QString& folder, StopRequest* stop,
+                 const std::function<void(qint64, qint64)>& progress, int silenceLimitMs) {
+    const QString named = QStringLiteral("le dossier %1").arg(shown(QFileInfo(copy).absolutePath()));
+    const std::optional<std::optional<backuprecord::Record>> record =
+        within<std::optional<backuprecord::Record>>(silenceLimitMs,
+                                                    [copy] { return backuprecord::read(copy).record; });
+    if (!record)
+        return {QString(), QStringLiteral("%1 ne répond pas").arg(named)};
+    if (!*record)
+        return {QString(),
+                QStringLiteral("la copie %1 n'a pas de fiche : elle ne peut pas être ramenée sur cet "
+                               "ordinateur de façon sûre")
+                    .arg(shown(copy))};
+    const QString program = helperProgram();
+    if (program.isEmpty())
+        return {
+            QString(),
+            QStringLiteral("le programme gardebase-copy est introuvable parmi les fichiers de Gardebase")};
+    const QString local =
+        QDir(folder).filePath(QLatin1Char('.') + QFileInfo(copy).fileName() + QStringLiteral(".ramenee"));
+    const Watched watched = watchedCopy(program, {(*record)->sha256, copy, local}, stop, silenceLimitMs,
+                                        named, progress, (*record)->size);
+    if (!watched.made) {
+        provencopy::removeLeftovers(local);
+        return {QString(), watched.reason};
+    }
+    return {local, QString()};
 }
 
 } // namespace secondplacecopy

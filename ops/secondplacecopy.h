@@ -31,6 +31,17 @@ Result copy(const QString& backupFile, const secondplace::Place& place, bool ver
             const std::function<void(qint64, qint64)>& progress = {},
             int silenceLimitMs = DefaultSilenceLimitMs);
 
+// A copy in the second place brought back to this computer before a restore: a restore never
+// reads from a disk or share that may go away under it. Proven like the copy out (its record's
+// SHA-256), into folder under a hidden name that the caller removes once done.
+struct Fetched {
+    QString local;  // the copy here; empty when it could not be made
+    QString reason; // why not, in French
+};
+Fetched copyBack(const QString& copy, const QString& folder, StopRequest* stop,
+                 const std::function<void(qint64, qint64)>& progress = {},
+                 int silenceLimitMs = DefaultSilenceLimitMs);
+
 // The helper program, among the program's installed files; empty when missing.
 QString helperProgram();
 

@@ -1,9 +1,12 @@
 #include "ops/secondplacesettings.h"
 
 #include "ops/keepingsettings.h"
+#include "ops/samefile.h"
 #include "ops/secondplacecopy.h"
 #include "settings/settingsfile.h"
 #include "settings/usersettings.h"
+
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -43,15 +46,18 @@ secondplace::Place saved() {
 bool remember(const secondplace::Place& place) {
     return withSettings([&place](SettingsFile& settings) {
         try {
-            const SettingsFile::HeldWrites held(settings);
-            settings.writeString(Section, QStringLiteral("Dossier"), place.folder);
-            settings.writeString(Section, QStringLiteral("Volume"), place.volumeId);
-            settings.writeString(Section, QStringLiteral("NomVolume"), place.volumeName);
-            settings.writeString(Section, QStringLiteral("RacineVolume"), place.volumeRoot);
-            if (place.keep.byCalendar)
-                settings.writeString(Section, QStringLiteral("Garder"), QString());
-            else
-                settings.writeInteger(Section, QStringLiteral("Garder"), place.keep.count);
+            {
+                // One rewrite of the file for the whole place.
+                const SettingsFile::HeldWrites held(settings);
+                settings.writeString(Section, QStringLiteral("Dossier"), place.folder);
+                settings.writeString(Section, QStringLiteral("Volume"), place.volumeId);
+                settings.writeString(Section, QStringLiteral("NomVolume"), place.volumeName);
+                settings.writeString(Section, QStringLiteral("RacineVolume"), place.volumeRoot);
+                if (place.keep.byCalendar)
+                    settings.writeString(Section, QStringLiteral("Garder"), QString());
+                else
+                    settings.writeInteger(Section, QStringLiteral("Garder"), place.keep.count);
+            }
             settings.writeHeldChanges();
             return true;
         } catch (...) {
@@ -66,6 +72,15 @@ int silenceLimitMs() {
                                     secondplacecopy::DefaultSilenceLimitMs / 1000);
     });
     return seconds >= 1 && seconds <= 24 * 3600 ? seconds * 1000 : secondplacecopy::DefaultSilenceLimitMs;
+}
+
+bool holds(const QString& file) {
+    const secondplace::Place place = saved();
+    if (!place.wanted())
+        return false;
+    const QString folder = QFileInfo(file).absolutePath();
+    const secondplace::Found found = secondplace::find(place, platform::mountedVolumes());
+    return !found.folder.isEmpty() && samefile::sameFile(folder, found.folder);
 }
 
 QDateTime lastGoodCopy() {

@@ -19,6 +19,10 @@ bool remember(const secondplace::Place& place);
 
 int silenceLimitMs();
 
+// Whether file lies in the second place (its folder as found now): a restore brings such a copy
+// back to this computer first.
+bool holds(const QString& file);
+
 QDateTime lastGoodCopy();
 void noteGoodCopy(const QDateTime& when);
 

@@ -64,6 +64,45 @@ LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, con
     return {QStringLiteral("Dernière sauvegarde : ") + when + QLatin1Char('.'), false};
 }
 
+LastBackupNotice describeLastCopy(bool placeChosen, const QString& placeName,
+                                  const std::optional<QDateTime>& copied, const QDateTime& now,
+                                  int warningDays) {
+    if (!placeChosen)
+        return {QStringLiteral("Aucune copie hors de cet ordinateur."), false};
+    if (!copied || !copied->isValid())
+        return {QStringLiteral("Attention : aucune copie hors de cet ordinateur encore (%1).").arg(placeName),
+                true};
+    const QString age = ageText(*copied, now);
+    if (age.isEmpty())
+        return {QStringLiteral(
+                    "Attention : la dernière copie hors de cet ordinateur est datée dans le futur (%1) : "
+                    "vérifiez l'horloge de l'ordinateur.")
+                    .arg(whenText(*copied, now)),
+                true};
+    if (warningDays > 0 && copied->secsTo(now) > qint64(warningDays) * 24 * 3600)
+        return {
+            QStringLiteral("Attention : aucune copie hors de cet ordinateur depuis %1 (dernière : %2, %3).")
+                .arg(moreThanDays(warningDays), age, placeName),
+            true};
+    return {QStringLiteral("Dernière copie hors de cet ordinateur : %1 (%2).").arg(age, placeName), false};
+}
+
+void showNotice(QLabel& label, const LastBackupNotice& notice) {
+    label.setText(notice.text);
+    // Not by its colour alone: the words say it ("Attention", "Aucune sauvegarde") in bold.
+    QFont shown = label.font();
+    shown.setBold(notice.warning);
+    label.setFont(shown);
+    if (notice.warning) {
+        QPalette colours = label.palette();
+        colours.setColor(QPalette::WindowText,
+                         readablecolour::readableOn(QColor(160, 30, 20), colours.color(QPalette::Window)));
+        label.setPalette(colours);
+    } else {
+        label.setPalette(QPalette());
+    }
+}
+
 LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime& now, int warningDays) {
     const QString name = TrimmedText(backupName);
     if (name.isEmpty())
@@ -115,19 +154,7 @@ void TLastBackupLabel::showFor(const QString& backupName) {
 
 void TLastBackupLabel::refresh() {
     m_notice = lastBackupNoticeFor(m_backupName, now(), BackupWarningDays());
-    setText(m_notice.text);
-    // Not by its colour alone: the words say it ("Attention", "Aucune sauvegarde") in bold.
-    QFont shown = font();
-    shown.setBold(m_notice.warning);
-    setFont(shown);
-    if (m_notice.warning) {
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText,
-                         readablecolour::readableOn(QColor(160, 30, 20), colours.color(QPalette::Window)));
-        setPalette(colours);
-    } else {
-        setPalette(QPalette());
-    }
+    showNotice(*this, m_notice);
     if (m_describedField)
         m_describedField->setAccessibleDescription(m_notice.text);
 }

@@ -24,6 +24,15 @@ LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, con
 // modification time), otherwise what the file is.
 LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime& now, int warningDays);
 
+// The line about the copy off this computer: none chosen yet, none made, or how old the last
+// proven copy is (placeName: "le disque « SAUVEGARDES »"); past warningDays it stands out.
+LastBackupNotice describeLastCopy(bool placeChosen, const QString& placeName,
+                                  const std::optional<QDateTime>& copied, const QDateTime& now,
+                                  int warningDays);
+
+// Shows notice on label: its text, in bold and a readable red when it warns.
+void showNotice(QLabel& label, const LastBackupNotice& notice);
+
 // The line under the backup field: when the backup was written and how long ago. The field it
 // describes gets the same text as its accessible description, so that a screen reader reads it
 // with the field.

@@ -25,11 +25,13 @@
 #include "window/firstrun.h"
 #include "window/frenchfilelist.h"
 #include "window/lastbackuplabel.h"
+#include "window/lastcopylabel.h"
 #include "window/logactions.h"
 #include "window/logkeeper.h"
 #include "window/logmarks.h"
 #include "window/picture.h"
 #include "window/screencursor.h"
+#include "window/secondplacedialog.h"
 #include "window/startuptrace.h"
 
 #include "window/operationpanel.h"
@@ -346,6 +348,25 @@ void TFMain::buildControls() {
     lastBackupRow->setContentsMargins(6 + LabelWidth + RowSpacing, 0, 6, 0);
     lastBackupRow->addWidget(lbDerniereSauvegarde, 1);
     mainLayout->addLayout(lastBackupRow);
+    lbDerniereCopie = new TLastCopyLabel(this);
+    lbDerniereCopie->setObjectName(QStringLiteral("lbDerniereCopie"));
+    btnCopieAilleurs = static_cast<QToolButton*>(addControl(new QToolButton(this), "btnCopieAilleurs"));
+    btnCopieAilleurs->setText(QStringLiteral("C&opie ailleurs..."));
+    btnCopieAilleurs->setAutoRaise(true);
+    btnCopieAilleurs->setCursor(Qt::PointingHandCursor);
+    btnCopieAilleurs->setToolTip(QStringLiteral(
+        "Choisir un dossier hors de cet ordinateur (disque USB, partage réseau, dossier synchronisé) où "
+        "chaque sauvegarde réussie est aussi copiée"));
+    btnCopieAilleurs->setAccessibleName(QStringLiteral("Copie hors de cet ordinateur"));
+    auto* lastCopyRow = new QHBoxLayout;
+    lastCopyRow->setContentsMargins(6 + LabelWidth + RowSpacing, 0, 6, 0);
+    lastCopyRow->addWidget(lbDerniereCopie, 1);
+    lastCopyRow->addWidget(btnCopieAilleurs, 0, Qt::AlignTop);
+    mainLayout->addLayout(lastCopyRow);
+    connect(btnCopieAilleurs, &QToolButton::clicked, this, [this] {
+        if (TSecondPlaceDialog::execute(backupnames::absoluteName(TrimmedText(edNomSauv->fileName())), this))
+            lbDerniereCopie->refresh();
+    });
     connect(edNomSauv, &TFileNameEdit::fileNameChanged, lbDerniereSauvegarde, &TLastBackupLabel::showFor);
     connect(edNomBase, &QComboBox::editTextChanged, lbDerniereSauvegarde, &TLastBackupLabel::refresh);
 
@@ -499,6 +520,7 @@ void TFMain::buildControls() {
                                    edNomSauv,
                                    edNomSauv->browseButton(),
                                    btnSauvegardes,
+                                   btnCopieAilleurs,
                                    cbFichierLocal,
                                    cbVerifierSauvegarde,
                                    seGarderSauvegardes,

@@ -24,6 +24,7 @@ class QToolButton;
 class TClickablePicture;
 class TFileNameEdit;
 class TLastBackupLabel;
+class TLastCopyLabel;
 class TPicture;
 class TIBDatabase;
 class TIBLocalDBSupport;
@@ -57,6 +58,9 @@ public:
     QToolButton* btnSauvegardes;
     // When the backup file was written, under the backup field.
     TLastBackupLabel* lbDerniereSauvegarde;
+    // Under it: the last copy off this computer, and the button that chooses where it goes.
+    TLastCopyLabel* lbDerniereCopie;
+    QToolButton* btnCopieAilleurs;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
     // "Garder aussi les N sauvegardes précédentes": the dated copies kept besides the backup; 0

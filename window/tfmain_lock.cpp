@@ -3,6 +3,7 @@
 #include "window/tfmain.h"
 
 #include "window/lastbackuplabel.h"
+#include "window/lastcopylabel.h"
 #include "window/screencursor.h"
 
 #include <QCoreApplication>
@@ -48,4 +49,5 @@ OperationLock::~OperationLock() {
     m_window.RestoreWindowControls();
     // The operation may have written the backup file.
     m_window.lbDerniereSauvegarde->refresh();
+    m_window.lbDerniereCopie->refresh();
 }

@@ -14,6 +14,7 @@
 #include "ops/gbakcommand.h"
 #include "ops/keepingsettings.h"
 #include "ops/restorejob.h"
+#include "ops/secondplacesettings.h"
 #include "ops/verifyfilejob.h"
 #include "resources/u_restorestrings.h"
 #include "servicewindows/servicewindows.h"
@@ -151,6 +152,7 @@ void TFMain::btnSauveClick() {
     job.keep.byCalendar = cbGarderCalendrier->isChecked();
     if (job.keep.byCalendar)
         job.keep.calendar = keepingsettings::saved();
+    job.copyTo = secondplacesettings::saved();
     Report report(*this, [this] { AddBaseToHistory(); });
     job.run(report);
 }
@@ -178,6 +180,7 @@ void TFMain::restoreFrom(const QString& backupFile) {
     // The database the window checked decides the way: the services when it is a database of
     // this computer that the administrator could open.
     job.throughLocalServices = FDatabaseOk && FAdminRights;
+    job.copyHereFirst = secondplacesettings::holds(backupnames::absoluteName(TrimmedText(job.backupFile)));
     const QString name = resolvedLocalName(TrimmedText(job.database));
     Report report(*this, [this, name] {
         AddBaseToHistory();

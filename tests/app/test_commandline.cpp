@@ -172,6 +172,14 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QCOMPARE(filesIn(path("cle")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
         QCOMPARE(readFile(path("cle/Famille.FBK")), readFile(backup));
+
+        // A restore from that copy brings it back here first; nothing of it is left here.
+        run = gardebase({"--restauration", path("Restauree.fdb"), path("cle/Famille.FBK")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("Copie de la sauvegarde sur cet ordinateur avant la restauration...\n"),
+                 qPrintable(run.out));
+        QVERIFY(QFileInfo(path("Restauree.fdb")).isFile());
+        QCOMPARE(filesIn(folder()).filter(".ramenee"), QStringList());
     }
 
     void serverDatabase() {

@@ -5,6 +5,7 @@
 #include "localdb/backupheader.h"
 #include "ops/backupverification.h"
 #include "ops/failurereason.h"
+#include "ops/secondplacesettings.h"
 #include "ops/serverrestore.h"
 #include "resources/u_restorestrings.h"
 #include "settings/usersettings.h"
@@ -14,7 +15,9 @@
 #include "tests/support/testfiles.h"
 #include "text/formatargs.h"
 #include "window/filenameedit.h"
+#include "window/lastcopylabel.h"
 #include "window/screencursor.h"
+#include "window/secondplacedialog.h"
 #include "window/tfmain.h"
 
 #include <QApplication>
@@ -23,12 +26,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -982,6 +988,50 @@ private slots:
         }
         expected.sort();
         QCOMPARE(filesIn(folder()), expected);
+    }
+
+    // The second place chosen in its dialog: the backup's own folder is refused, another folder
+    // kept (on this same disk, once the user agrees); the next backup is copied there, the last
+    // line and the line under the backup say so.
+    void backupCopiedToTheSecondPlace() {
+        const QString database = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("Famille.FBK");
+        const QString usb = path("cle");
+        QVERIFY(QDir().mkpath(usb));
+        Session s(database, database, backup);
+        QCOMPARE(s.window.lbDerniereCopie->text(), QStringLiteral("Aucune copie hors de cet ordinateur."));
+        const auto chooseInDialog = [&](const QString& folder) {
+            QTimer::singleShot(0, [folder] {
+                auto* dialog = qobject_cast<TSecondPlaceDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->edDossier->setText(folder);
+                QTest::keyClick(dialog->btnOK, Qt::Key_Space);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            s.window.btnCopieAilleurs->click();
+        };
+        chooseInDialog(folder());
+        QCOMPARE(s.messages.last().text,
+                 QStringLiteral("Ce dossier est celui de la sauvegarde elle-même : choisissez "
+                                "un dossier sur un autre disque."));
+        QVERIFY(!secondplacesettings::saved().wanted());
+
+        s.messages.answer(DialogResult::Yes); // this same disk, all the same
+        chooseInDialog(usb);
+        QVERIFY(s.messages.last().text.startsWith(QStringLiteral("Ce dossier est sur le même disque")));
+        QCOMPARE(secondplacesettings::saved().folder, usb);
+
+        s.window.btnSauve->click();
+        QCOMPARE(filesIn(usb), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+        QCOMPARE(readFile(usb + "/Famille.FBK"), readFile(backup));
+        QVERIFY2(outcomeLine(s.window).endsWith(" ; copie : vérifiée sur le dossier " + usb),
+                 qPrintable(outcomeLine(s.window)));
+        QVERIFY2(s.window.lbDerniereCopie->text().startsWith(
+                     QStringLiteral("Dernière copie hors de cet ordinateur : il y a moins d'une minute")),
+                 qPrintable(s.window.lbDerniereCopie->text()));
+        QVERIFY(secondplacesettings::remember({}));
     }
 
     // A backup that fails, or whose verification fails, renames and removes nothing.

@@ -255,15 +255,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 18; ++i) {
+        for (int i = 0; i < 19; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "btnSauvegardes",
-                                     "cbFichierLocal", "cbVerifierSauvegarde", "seGarderSauvegardes",
-                                     "cbGarderCalendrier", "btnEnregistrerJournal", "btnCopierJournal",
-                                     "MemoInfos", "btnRestore", "btnSauve", "btnQuitter", "btnAdminSettings",
-                                     "imInfos", "edNomBase"}));
+                                     "btnCopieAilleurs", "cbFichierLocal", "cbVerifierSauvegarde",
+                                     "seGarderSauvegardes", "cbGarderCalendrier", "btnEnregistrerJournal",
+                                     "btnCopierJournal", "MemoInfos", "btnRestore", "btnSauve", "btnQuitter",
+                                     "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 

@@ -355,6 +355,58 @@ private slots:
         }
     }
 
+    // A restore from a copy off this computer brings it back here first, proven by its record:
+    // a copy whose bytes changed, or without record, restores nothing; nothing is left here.
+    void restoreOfACopyOffThisComputer_data() {
+        QTest::addColumn<QString>("copy"); // "good", "flipped", "no record"
+        QTest::newRow("good") << "good";
+        QTest::newRow("one byte flipped") << "flipped";
+        QTest::newRow("no record") << "no record";
+    }
+    void restoreOfACopyOffThisComputer() {
+        QFETCH(QString, copy);
+        QVERIFY(QDir().mkpath(path("cle")));
+        const QString backup = path("cle/famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(path("famille.fdb"), backup), QString());
+        if (copy != QLatin1String("no record")) {
+            backuprecord::Record record;
+            record.made = QDateTime::currentDateTime();
+            record.size = QFileInfo(backup).size();
+            record.sha256 = backuprecord::sha256Of(backup);
+            QCOMPARE(backuprecord::write(backup, record), QString());
+        }
+        if (copy == QLatin1String("flipped")) {
+            QFile file(backup);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2));
+            const char byte = file.peek(1).at(0);
+            QCOMPARE(file.write(QByteArray(1, char(byte ^ 0x10))), qint64(1));
+        }
+
+        RecordingReport report;
+        RestoreJob job;
+        job.database = path("nouvelle.fdb");
+        job.backupFile = backup;
+        job.throughLocalServices = true;
+        job.copyHereFirst = true;
+        const OperationResult result = job.run(report);
+        QVERIFY(report.lines.contains(
+            QStringLiteral("Copie de la sauvegarde sur cet ordinateur avant la restauration...")));
+        QCOMPARE(filesIn(folder()),
+                 (copy == QLatin1String("good") ? QStringList{"famille.fdb", "nouvelle.fdb"}
+                                                : QStringList{"famille.fdb"}));
+        if (copy == QLatin1String("good")) {
+            QVERIFY2(result.succeeded(), qPrintable(report.errors.join('\n')));
+            QCOMPARE(fixtures::queryFirstValue(path("nouvelle.fdb"),
+                                               QStringLiteral("select count(*) from T_VERSION_BASE")),
+                     QStringLiteral("1"));
+        } else {
+            QCOMPARE(int(result.status), int(Status::Failed));
+            QVERIFY2(result.reason.contains(QStringLiteral("n'a pas pu être copiée sur cet ordinateur")),
+                     qPrintable(result.reason));
+        }
+    }
+
     // --verifier-fichier's job: the record's SHA-256 first, then a test restore against the rows
     // it counted; the record's verification rewritten; a backup without record gets one.
     void verifyFile_data() {
