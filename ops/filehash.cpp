@@ -20,6 +20,14 @@ QString sha256Of(const QString& path, QString* problem) {
             *problem = QStringLiteral("impossible de lire %1 : %2").arg(path, file.errorString());
         return QString();
     };
+    // Asked between two pieces: a thread that reads a large backup for a window gives up as
+    // soon as the window no longer wants the answer.
+    const auto stopAsked = [] { return QThread::currentThread()->isInterruptionRequested(); };
+    const auto stopped = [&] {
+        if (problem)
+            *problem = QStringLiteral("lecture de %1 interrompue").arg(path);
+        return QString();
+    };
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
     // A piece at a time: a backup may be larger than the memory.
@@ -31,8 +39,10 @@ QString sha256Of(const QString& path, QString* problem) {
     if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
         return unreadable();
     qint64 read = 0;
-    while ((read = file.read(piece.data(), piece.size())) > 0)
+    while (!stopAsked() && (read = file.read(piece.data(), piece.size())) > 0)
         EVP_DigestUpdate(hash.get(), piece.constData(), size_t(read));
+    if (stopAsked())
+        return stopped();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (read < 0 || EVP_DigestFinal_ex(hash.get(), digest, &length) != 1)
@@ -41,8 +51,10 @@ QString sha256Of(const QString& path, QString* problem) {
 #else
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 read = 0;
-    while ((read = file.read(piece.data(), piece.size())) > 0)
+    while (!stopAsked() && (read = file.read(piece.data(), piece.size())) > 0)
         hash.addData(QByteArrayView(piece.constData(), read));
+    if (stopAsked())
+        return stopped();
     if (read < 0)
         return unreadable();
     return QString::fromLatin1(hash.result().toHex());

@@ -332,6 +332,13 @@ void TFMain::buildControls() {
     edNomSauv->lineEdit()->setAccessibleName(QStringLiteral("Fichier de sauvegarde"));
     Label1->setBuddy(edNomSauv);
     backupRow->addWidget(edNomSauv, 1);
+    btnSauvegardes = static_cast<QToolButton*>(addControl(new QToolButton(Panel2), "btnSauvegardes"));
+    btnSauvegardes->setFixedWidth(23);
+    btnSauvegardes->setIcon(namedIcon(QStringLiteral("history")));
+    btnSauvegardes->setToolTip(
+        QStringLiteral("Sauvegardes de cette base : copies datées, vérification, restauration"));
+    btnSauvegardes->setAccessibleName(QStringLiteral("Sauvegardes de cette base"));
+    backupRow->addWidget(btnSauvegardes);
     mainLayout->addWidget(Panel2);
 
     // Under the backup field, in its column: when that backup was written.
@@ -512,6 +519,7 @@ void TFMain::buildControls() {
                                    btnSelectBase,
                                    edNomSauv,
                                    edNomSauv->browseButton(),
+                                   btnSauvegardes,
                                    btnCopieAilleurs,
                                    cbFichierLocal,
                                    cbVerifierSauvegarde,
@@ -533,6 +541,7 @@ void TFMain::buildControls() {
     connect(btnSelectBase, &QToolButton::clicked, this, &TFMain::btnSelectBaseClick);
     connect(btnSauve, &QPushButton::clicked, this, &TFMain::btnSauveClick);
     connect(btnRestore, &QPushButton::clicked, this, &TFMain::btnRestoreClick);
+    connect(btnSauvegardes, &QToolButton::clicked, this, &TFMain::btnSauvegardesClick);
     connect(btnQuitter, &QPushButton::clicked, this, &TFMain::btnQuitterClick);
     connect(imInfos, &TClickablePicture::clicked, this, &TFMain::imInfosClick);
     connect(btnAdminSettings, &QToolButton::clicked, this, &TFMain::btnAdminSettingsClick);

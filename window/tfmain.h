@@ -54,6 +54,8 @@ public:
     QWidget* Panel2;
     QLabel* Label1;
     TFileNameEdit* edNomSauv;
+    // After the backup field's browse button: the list of that file's backups and dated copies.
+    QToolButton* btnSauvegardes;
     // When the backup file was written, under the backup field.
     TLastBackupLabel* lbDerniereSauvegarde;
     // Under it: the last copy off this computer, and the button that chooses where it goes.
@@ -132,6 +134,7 @@ public slots:
     void btnSelectBaseClick();
     void btnSauveClick();
     void btnRestoreClick();
+    void btnSauvegardesClick();
     void btnQuitterClick();
     void imInfosClick();
     void btnAdminSettingsClick();
@@ -162,6 +165,12 @@ private:
     // What a restore of the chosen database killed half-way left: the old database is offered
     // its name back, the log says what was found.
     void settleInterruptedRestore();
+    // The restore of a backup file into the database of the database field: the backup field's
+    // own, or one chosen in the list of backups (the field keeps its name: the next backup still
+    // goes there).
+    void restoreFrom(const QString& backupFile);
+    // The proof that a backup file chosen in the list still restores, with the record updated.
+    void verifyBackupFile(const QString& backupFile);
     void AddBaseToHistory();
     void clearLogForOperation();
     // The log of a running operation: the window's log, and the progress it reads from the lines.

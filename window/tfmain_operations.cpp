@@ -15,11 +15,13 @@
 #include "ops/keepingsettings.h"
 #include "ops/restorejob.h"
 #include "ops/secondplacesettings.h"
+#include "ops/verifyfilejob.h"
 #include "resources/u_restorestrings.h"
 #include "servicewindows/servicewindows.h"
 #include "settings/adminsettingsdialog.h"
 #include "settings/onforminfoini.h"
 #include "text/trimmedtext.h"
+#include "window/backuplistwindow.h"
 #include "window/filenameedit.h"
 #include "window/operationpanel.h"
 
@@ -166,9 +168,13 @@ void TFMain::settleInterruptedRestore() {
 }
 
 void TFMain::btnRestoreClick() {
+    restoreFrom(edNomSauv->fileName());
+}
+
+void TFMain::restoreFrom(const QString& backupFile) {
     RestoreJob job;
     job.database = edNomBase->currentText();
-    job.backupFile = edNomSauv->fileName();
+    job.backupFile = backupFile;
     if (!bothFieldsFilled(job.database, job.backupFile))
         return;
     // The database the window checked decides the way: the services when it is a database of
@@ -191,6 +197,33 @@ void TFMain::btnRestoreClick() {
         ibd_BASE->setDatabaseName(name);
     });
     job.run(report);
+}
+
+void TFMain::verifyBackupFile(const QString& backupFile) {
+    VerifyFileJob job;
+    job.backupFile = backupFile;
+    Report report(*this, nullptr);
+    job.run(report);
+}
+
+void TFMain::btnSauvegardesClick() {
+    const QString backupFile = edNomSauv->fileName();
+    if (TrimmedText(backupFile).isEmpty()) {
+        showError(rb_save_file_not_defined);
+        return;
+    }
+    TBackupListWindow list(backupnames::absoluteName(TrimmedText(backupFile)), this);
+    list.exec();
+    switch (list.action()) {
+    case TBackupListWindow::Action::Verify:
+        verifyBackupFile(list.chosenBackup());
+        break;
+    case TBackupListWindow::Action::Restore:
+        restoreFrom(list.chosenBackup());
+        break;
+    case TBackupListWindow::Action::None:
+        break;
+    }
 }
 
 void TFMain::btnAdminSettingsClick() {

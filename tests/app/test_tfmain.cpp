@@ -140,6 +140,8 @@ private slots:
                                 << "QLabel" << 167 << -1 << true;
         QTest::newRow("edNomSauv") << "edNomSauv"
                                    << "TFileNameEdit" << -1 << -1 << false;
+        QTest::newRow("btnSauvegardes") << "btnSauvegardes"
+                                        << "QToolButton" << 23 << -1 << false;
         QTest::newRow("cbFichierLocal") << "cbFichierLocal"
                                         << "QCheckBox" << -1 << -1 << true;
         QTest::newRow("Panel3") << "Panel3"
@@ -253,15 +255,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 18; ++i) {
+        for (int i = 0; i < 19; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "btnCopieAilleurs",
-                                     "cbFichierLocal", "cbVerifierSauvegarde", "cbGarderCalendrier",
-                                     "seGarderSauvegardes", "btnEnregistrerJournal", "btnCopierJournal",
-                                     "MemoInfos", "btnRestore", "btnSauve", "btnQuitter", "btnAdminSettings",
-                                     "imInfos", "edNomBase"}));
+        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "btnSauvegardes",
+                                     "btnCopieAilleurs", "cbFichierLocal", "cbVerifierSauvegarde",
+                                     "cbGarderCalendrier", "seGarderSauvegardes", "btnEnregistrerJournal",
+                                     "btnCopierJournal", "MemoInfos", "btnRestore", "btnSauve", "btnQuitter",
+                                     "btnAdminSettings", "imInfos", "edNomBase"}));
         window.hide();
     }
 
@@ -770,6 +772,8 @@ private slots:
             << "edNomSauv/edit" << int(QAccessible::EditableText) << "Fichier de sauvegarde";
         QTest::newRow("backup browse button")
             << "edNomSauv/browse" << int(QAccessible::Button) << "Choisir le fichier de sauvegarde";
+        QTest::newRow("backup list button")
+            << "btnSauvegardes" << int(QAccessible::Button) << "Sauvegardes de cette base";
         QTest::newRow("database browse button")
             << "btnSelectBase" << int(QAccessible::Button) << "Choisir le fichier de la base de données";
         QTest::newRow("administrator button") << "btnAdminSettings" << int(QAccessible::Button)

@@ -43,6 +43,7 @@ private slots:
         QTest::newRow("database") << "database" << QSize(64, 64);
         QTest::newRow("infos") << "infos" << QSize(16, 16);
         QTest::newRow("browse") << "browse" << QSize(16, 16);
+        QTest::newRow("history") << "history" << QSize(16, 16);
         QTest::newRow("restore") << "restore" << QSize(20, 20);
         QTest::newRow("save") << "save" << QSize(20, 20);
         QTest::newRow("quit") << "quit" << QSize(20, 20);
