@@ -1,6 +1,7 @@
 #include "ops/schedule.h"
 
 #include "ops/backupnames.h"
+#include "ops/datedcopies.h"
 #include "text/trimmedtext.h"
 
 #include <QXmlStreamWriter>
@@ -47,6 +48,10 @@ QString namesProblem(const Schedule& schedule, const QString& program) {
         return QStringLiteral("L'heure de la sauvegarde automatique n'est pas valable.");
     if (schedule.frequency == Frequency::Weekly && (schedule.dayOfWeek < 1 || schedule.dayOfWeek > 7))
         return QStringLiteral("Le jour de la sauvegarde automatique n'est pas valable.");
+    // The command line refuses any other number: the scheduled run would fail every night.
+    if (!schedule.keepByCalendar && (schedule.keep < 0 || schedule.keep > datedcopies::MaximumKept))
+        return QStringLiteral("Le nombre de sauvegardes à garder doit aller de 0 à %1.")
+            .arg(datedcopies::MaximumKept);
     for (const auto& [name, what] :
          {std::pair{program, QStringLiteral("du programme")},
           std::pair{schedule.database, QStringLiteral("de la base de données")},

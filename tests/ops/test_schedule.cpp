@@ -1,6 +1,8 @@
 // The automatic backup's schedule: the systemd units and the Windows task written for it, read
 // back the way systemd and Windows read them, and their install, rewrite and removal through
 // `systemctl --user`.
+#include "app/commandline.h"
+#include "ops/datedcopies.h"
 #include "ops/schedule.h"
 #include "ops/scheduleinstall.h"
 
@@ -368,6 +370,44 @@ private slots:
         QCOMPARE(lineStarting(timer, QStringLiteral("WantedBy=")), QStringLiteral("timers.target"));
         QCOMPARE(lineStarting(timer, QStringLiteral("Unit=")), schedule::serviceName);
         QVERIFY(!schedule::commandArguments(s).contains(QStringLiteral("--si-modifiee")));
+    }
+
+    // The scheduled command is one the command line reads back as the same backup.
+    void commandLineAcceptsIt_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("simple") << false << 0 << false;
+        QTest::newRow("vérifiée, 7 gardées") << true << 7 << false;
+        QTest::newRow("calendrier") << true << 0 << true;
+        QTest::newRow("trop") << true << 100000 << false;
+    }
+    void commandLineAcceptsIt() {
+        QFETCH(bool, verify);
+        QFETCH(int, keep);
+        QFETCH(bool, calendar);
+        Schedule s = daily(QStringLiteral("/home/marie/Mes documents/L'arbre.fdb"),
+                           QStringLiteral("serveur:/sauvegardes/b.FBK"));
+        s.verify = verify;
+        s.keep = keep;
+        s.keepByCalendar = calendar;
+        s.onlyIfChanged = true;
+        const QString refused = schedule::systemdService(s, QStringLiteral("/usr/bin/Gardebase")).problem;
+        if (keep > datedcopies::MaximumKept) {
+            QVERIFY2(refused.startsWith(QStringLiteral("Le nombre de sauvegardes à garder")),
+                     qPrintable(refused));
+            QVERIFY(schedule::windowsTask(s, QStringLiteral("C:\\G.exe")).text.isEmpty());
+            return;
+        }
+        QCOMPARE(refused, QString());
+        const commandline::Request request = commandline::parse(schedule::commandArguments(s));
+        QCOMPARE(request.problem, QString());
+        QCOMPARE(request.kind, commandline::Request::Backup);
+        QCOMPARE(request.database, s.database);
+        QCOMPARE(request.backupFile, s.backupFile);
+        QCOMPARE(request.verify, verify);
+        QCOMPARE(request.keep, keep);
+        QCOMPARE(request.keepByCalendar, calendar);
     }
 
     // Each argument comes back whole from Windows' splitting of the command line.
