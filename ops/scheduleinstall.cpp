@@ -196,7 +196,7 @@ Outcome applySystemd(const schedule::Schedule& schedule, const QString& program)
 
 QString systemdUserFolder() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative value.
+    // XDG_CONFIG_HOME is ignored when it is not a full path, as XDG says.
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return QDir(config).filePath(QStringLiteral("systemd/user"));
