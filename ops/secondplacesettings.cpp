@@ -74,13 +74,14 @@ int silenceLimitMs() {
     return seconds >= 1 && seconds <= 24 * 3600 ? seconds * 1000 : secondplacecopy::DefaultSilenceLimitMs;
 }
 
-bool holds(const QString& file) {
+QString foundFolder() {
     const secondplace::Place place = saved();
-    if (!place.wanted())
-        return false;
-    const QString folder = QFileInfo(file).absolutePath();
-    const secondplace::Found found = secondplace::find(place, platform::mountedVolumes());
-    return !found.folder.isEmpty() && samefile::sameFile(folder, found.folder);
+    return place.wanted() ? secondplace::find(place, platform::mountedVolumes()).folder : QString();
+}
+
+bool holds(const QString& file) {
+    const QString folder = foundFolder();
+    return !folder.isEmpty() && samefile::sameFile(QFileInfo(file).absolutePath(), folder);
 }
 
 QDateTime lastGoodCopy() {

@@ -19,6 +19,9 @@ bool remember(const secondplace::Place& place);
 
 int silenceLimitMs();
 
+// The second place's folder as found now; empty when there is none or its disk is not there.
+QString foundFolder();
+
 // Whether file lies in the second place (its folder as found now): a restore brings such a copy
 // back to this computer first.
 bool holds(const QString& file);

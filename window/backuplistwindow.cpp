@@ -4,6 +4,7 @@
 #include "dialogs/readablecolour.h"
 #include "ops/backuprecord.h"
 #include "ops/operationjournal.h"
+#include "ops/secondplacesettings.h"
 #include "platform/pathstyle.h"
 #include "text/agetext.h"
 
@@ -75,6 +76,9 @@ QStringList possibleStates(const backuphistory::Entry& entry) {
 }
 
 QString kindText(const backuphistory::Entry& entry) {
+    if (entry.offThisComputer)
+        return entry.keptForGood() ? QStringLiteral("hors de cet ordinateur, conservée")
+                                   : QStringLiteral("hors de cet ordinateur");
     if (entry.current)
         return entry.keptForGood() ? QStringLiteral("actuelle, conservée") : QStringLiteral("actuelle");
     return entry.keptForGood() ? QStringLiteral("copie conservée") : QStringLiteral("copie");
@@ -167,7 +171,8 @@ TBackupListWindow::TBackupListWindow(const QString& backupFile, QWidget* owner)
     connect(btnOuvrirDossier, &QPushButton::clicked, this, &TBackupListWindow::openFolder);
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_entries = backuphistory::entriesOf(backupFile);
+    // The copies of the second place too, when its disk is there.
+    m_entries = backuphistory::entriesOf(backupFile, secondplacesettings::foundFolder());
     fillTable();
     fitToContents();
     startReading();

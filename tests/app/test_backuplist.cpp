@@ -4,6 +4,8 @@
 #include "ops/backuprecord.h"
 #include "ops/datedcopies.h"
 #include "ops/operationjournal.h"
+#include "ops/secondplace.h"
+#include "ops/secondplacesettings.h"
 #include "resources/u_restorestrings.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/fbfixtures.h"
@@ -36,6 +38,7 @@
 #include <memory>
 
 using namespace u_restorestrings;
+using testfiles::filesIn;
 using testfiles::readFile;
 using testfiles::writeFile;
 
@@ -383,6 +386,42 @@ private slots:
             QStringLiteral("Martin"));
         QCOMPARE(s.window.edNomSauv->fileName(), backup);
         QVERIFY(!s.window.busy());
+    }
+
+    // The copies of the second place are listed too; a restore of one brings it back to this
+    // computer first.
+    void restoreACopyOffThisComputer() {
+        const QString source = path("famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(source), QString());
+        const QString usb = path("cle");
+        QVERIFY(QDir().mkpath(usb));
+        const QString copy = usb + QStringLiteral("/famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(source, copy), QString());
+        writeRecord(copy, at("2026-12-01_100000"));
+        fixtures::runIsql(
+            source, QStringLiteral("update INDIVIDU set NOM = 'Martin' where CLE_FICHE = 1;\ncommit;\n"));
+        const QString backup = path("famille.fbk");
+        QCOMPARE(fixtures::gbakBackup(source, backup), QString());
+        secondplace::Place place = secondplace::placeFor(usb);
+        QVERIFY(secondplacesettings::remember(place));
+        const QString target = path("restauree.fdb");
+        WindowSession s(source, target, backup, false);
+
+        withListFromWindow(s.window, [&](TBackupListWindow& list) {
+            QCOMPARE(list.lvSauvegardes->topLevelItemCount(), 2);
+            QCOMPARE(list.lvSauvegardes->topLevelItem(1)->text(0), QStringLiteral("hors de cet ordinateur"));
+            QTRY_VERIFY(everyVerdictRead(list));
+            press(list, Qt::Key_Down);
+            press(list, Qt::Key_R, Qt::AltModifier);
+        });
+        QVERIFY(secondplacesettings::remember({}));
+        QVERIFY2(s.window.MemoInfos->toPlainText().contains(
+                     QStringLiteral("Copie de la sauvegarde sur cet ordinateur avant la restauration...")),
+                 qPrintable(s.window.MemoInfos->toPlainText()));
+        QCOMPARE(
+            fixtures::queryFirstValue(target, QStringLiteral("select NOM from INDIVIDU where CLE_FICHE = 1")),
+            QStringLiteral("Dupont"));
+        QCOMPARE(filesIn(folder()).filter(QStringLiteral(".ramenee")), QStringList());
     }
 
     // "Ouvrir le dossier" hands the backups' folder to the desktop; the list stays open. Escape
