@@ -2,6 +2,7 @@
 // takes away: a copy is there only once read back whole; a full, read-only, absent, stalled or
 // removed place leaves nothing under the copy's name and the older copy untouched; the place is
 // found by its disk, never written on another disk mounted at its path.
+#include "localdb/stoprequest.h"
 #include "ops/backuprecord.h"
 #include "ops/secondplace.h"
 #include "ops/secondplacecopy.h"
@@ -222,6 +223,23 @@ private slots:
         QVERIFY(!result.copied);
         QVERIFY2(result.summary.contains(QStringLiteral("ne répond plus depuis 1 s")),
                  qPrintable(result.summary));
+        QCOMPARE(readFile(destination), QByteArray("la copie d'avant"));
+        QCOMPARE(filesIn(usb), QStringList{QFileInfo(destination).fileName()});
+    }
+
+    // "Arrêter" during the copy ends the copy alone: nothing under its name, the older copy as
+    // it was, nothing left under a temporary name.
+    void stoppedCopy() {
+        const QString usb = m_home.filePath(QStringLiteral("arret"));
+        QVERIFY(QDir().mkpath(usb));
+        const QString destination = QDir(usb).filePath(QFileInfo(m_backup).fileName());
+        writeFile(destination, "la copie d'avant");
+        StopRequest stop;
+        const secondplacecopy::Result result = secondplacecopy::copy(
+            m_backup, secondplace::placeFor(usb), true, &stop, [](const QString&) {},
+            [&](qint64, qint64) { stop.raise(); });
+        QVERIFY(!result.copied);
+        QCOMPARE(result.summary, QStringLiteral("non faite : arrêtée par l'utilisateur"));
         QCOMPARE(readFile(destination), QByteArray("la copie d'avant"));
         QCOMPARE(filesIn(usb), QStringList{QFileInfo(destination).fileName()});
     }
