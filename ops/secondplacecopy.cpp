@@ -92,8 +92,7 @@ Watched watchedCopy(const QString& program, const QStringList& arguments, StopRe
     if (stop)
         QObject::connect(stop, &StopRequest::raisedNow, &loop,
                          [&] { end(QStringLiteral("arrêtée par l'utilisateur")); });
-    QObject::connect(helper, &QProcess::readyRead, &loop, [&] {
-        silence.start();
+    const auto readLines = [&] {
         while (helper->canReadLine()) {
             const QString said = QString::fromUtf8(helper->readLine()).trimmed();
             if (said.startsWith(QLatin1String("copie ")) && progress)
@@ -101,6 +100,10 @@ Watched watchedCopy(const QString& program, const QStringList& arguments, StopRe
             else if (said.startsWith(QLatin1String("erreur ")) && reason.isEmpty())
                 reason = said.mid(7);
         }
+    };
+    QObject::connect(helper, &QProcess::readyRead, &loop, [&] {
+        silence.start();
+        readLines();
     });
     QObject::connect(helper, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(helper, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
@@ -117,9 +120,15 @@ Watched watchedCopy(const QString& program, const QStringList& arguments, StopRe
     QObject::disconnect(helper, nullptr, &loop, nullptr);
     Watched watched;
     watched.ended = helper->state() == QProcess::NotRunning;
+    if (watched.ended)
+        readLines(); // what it said last, with its end
     watched.made = watched.ended && helper->exitStatus() == QProcess::NormalExit && helper->exitCode() == 0 &&
                    reason.isEmpty();
-    watched.reason = watched.made || !reason.isEmpty() ? reason : helper->errorString();
+    if (!watched.made && reason.isEmpty())
+        reason = helper->error() == QProcess::FailedToStart
+                     ? QStringLiteral("le programme de copie n'a pas pu être lancé")
+                     : QStringLiteral("le programme de copie s'est arrêté sans dire pourquoi");
+    watched.reason = reason;
     if (watched.ended)
         delete helper;
     else
