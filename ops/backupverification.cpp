@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <memory>
 
@@ -63,14 +64,56 @@ void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion) {
 constexpr const char* FolderPrefix = "gardebase-verification-";
 constexpr const char* LockSuffix = ".verrou";
 
+// The memory-backed folder of this system, where a file costs no disk write at all.
+constexpr const char* MemoryFolder = "/dev/shm";
+
+// What Linux says it can still give without swapping; -1 when it does not say.
+qint64 availableMemory() {
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Where the test database is restored. It is thrown away at once, so it is best where writing
+// costs least: in memory, when the system has a memory-backed folder with room for twice the
+// database (a restored database is about three times its backup at most) and as much memory
+// free, so that the verification never fills it nor pushes the system into swapping. Otherwise,
+// and whenever the user chose the temporary folder (TMPDIR), the temporary folder.
+QDir placeFor(const QString& backupFile) {
+    const QDir temporary = QDir::temp();
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsEmpty("TMPDIR"))
+        return temporary;
+    const QStorageInfo temporaryVolume(temporary);
+    if (temporaryVolume.fileSystemType() == "tmpfs")
+        return temporary;
+    const QFileInfo memoryFolder{QLatin1String(MemoryFolder)};
+    if (!memoryFolder.isDir() || !memoryFolder.isWritable())
+        return temporary;
+    const QStorageInfo memoryVolume(memoryFolder.filePath());
+    const qint64 needed = 2 * (3 * QFileInfo(backupFile).size() + 64 * 1024 * 1024);
+    if (memoryVolume.fileSystemType() != "tmpfs" || memoryVolume.bytesAvailable() < needed ||
+        availableMemory() < needed)
+        return temporary;
+    return QDir(memoryFolder.filePath());
+#else
+    Q_UNUSED(backupFile);
+    return temporary;
+#endif
+}
+
 // The verification's own folder in the temporary folder, with its lock beside it
 // ("gardebase-verification-XXXXXXXX" and "gardebase-verification-XXXXXXXX.verrou"), held while
 // the verification runs. The lock comes first and goes last: a folder whose lock is free
 // (missing, or left by a process that is gone) belongs to nobody running.
 class VerificationFolder {
 public:
-    VerificationFolder() {
-        const QDir temporary = QDir::temp();
+    explicit VerificationFolder(const QDir& temporary) {
         for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
             const QString name =
                 QLatin1String(FolderPrefix) + QString::number(QRandomGenerator::global()->generate(), 36);
@@ -103,8 +146,7 @@ private:
 // What verifications of this user killed before their end left in the temporary folder: their
 // folders (a restored test database of the backup's size) and their locks. A folder that a
 // running verification holds, or another user's, stays.
-void removeLeftFolders(uint owner) {
-    const QDir temporary = QDir::temp();
+void removeLeftFolders(const QDir& temporary, uint owner) {
     static const QRegularExpression ours(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(QLatin1String(FolderPrefix)) + QStringLiteral("[0-9a-z]{1,7}")));
     const QStringList names =
@@ -154,10 +196,15 @@ QString verify(const QString& backupFile, const std::optional<RowCounts>& expect
     const QString cannotRestore = QStringLiteral("La sauvegarde ne peut pas être restaurée : %1");
     if (afterBackupWritten)
         afterBackupWritten(backupFile);
-    VerificationFolder folder;
+    VerificationFolder folder(placeFor(backupFile));
     if (!folder.isValid())
         return cannotRestore.arg(QStringLiteral("aucun dossier temporaire pour la vérifier."));
-    removeLeftFolders(folder.owner());
+    // A killed verification left its folder in either place.
+    removeLeftFolders(QDir::temp(), folder.owner());
+#ifdef Q_OS_LINUX
+    if (QFileInfo(QLatin1String(MemoryFolder)).isDir())
+        removeLeftFolders(QDir(QLatin1String(MemoryFolder)), folder.owner());
+#endif
     const QString testDatabase =
         QDir::toNativeSeparators(folder.filePath(QStringLiteral("verification.fdb")));
 
