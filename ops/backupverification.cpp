@@ -64,9 +64,7 @@ void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion) {
 constexpr const char* FolderPrefix = "gardebase-verification-";
 constexpr const char* LockSuffix = ".verrou";
 
-// The memory-backed folder of this system, where a file costs no disk write at all.
-constexpr const char* MemoryFolder = "/dev/shm";
-
+#ifdef Q_OS_LINUX
 // What Linux says it can still give without swapping; -1 when it does not say.
 qint64 availableMemory() {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
@@ -78,36 +76,9 @@ qint64 availableMemory() {
     }
     return -1;
 }
-
-// Where the test database is restored. It is thrown away at once, so it is best where writing
-// costs least: in memory, when the system has a memory-backed folder with room for twice the
-// database (a restored database is about three times its backup at most) and as much memory
-// free, so that the verification never fills it nor pushes the system into swapping. Otherwise,
-// and whenever the user chose the temporary folder (TMPDIR), the temporary folder.
-QDir placeFor(const QString& backupFile) {
-    const QDir temporary = QDir::temp();
-#ifdef Q_OS_LINUX
-    if (!qEnvironmentVariableIsEmpty("TMPDIR"))
-        return temporary;
-    const QStorageInfo temporaryVolume(temporary);
-    if (temporaryVolume.fileSystemType() == "tmpfs")
-        return temporary;
-    const QFileInfo memoryFolder{QLatin1String(MemoryFolder)};
-    if (!memoryFolder.isDir() || !memoryFolder.isWritable())
-        return temporary;
-    const QStorageInfo memoryVolume(memoryFolder.filePath());
-    const qint64 needed = 2 * (3 * QFileInfo(backupFile).size() + 64 * 1024 * 1024);
-    if (memoryVolume.fileSystemType() != "tmpfs" || memoryVolume.bytesAvailable() < needed ||
-        availableMemory() < needed)
-        return temporary;
-    return QDir(memoryFolder.filePath());
-#else
-    Q_UNUSED(backupFile);
-    return temporary;
 #endif
-}
 
-// The verification's own folder in the temporary folder, with its lock beside it
+// The verification's own folder in the place testDatabasePlace gives, with its lock beside it
 // ("gardebase-verification-XXXXXXXX" and "gardebase-verification-XXXXXXXX.verrou"), held while
 // the verification runs. The lock comes first and goes last: a folder whose lock is free
 // (missing, or left by a process that is gone) belongs to nobody running.
@@ -174,6 +145,29 @@ void removeLeftFolders(const QDir& temporary, uint owner) {
 
 } // namespace
 
+QString testDatabasePlace(const QString& backupFile, const QString& memoryFolder) {
+    const QString temporary = QDir::tempPath();
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsEmpty("TMPDIR"))
+        return temporary;
+    if (QStorageInfo(temporary).fileSystemType() == "tmpfs")
+        return temporary;
+    const QFileInfo memory(memoryFolder);
+    if (!memory.isDir() || !memory.isWritable())
+        return temporary;
+    const QStorageInfo memoryVolume(memory.filePath());
+    const qint64 needed = 2 * (3 * QFileInfo(backupFile).size() + 64 * 1024 * 1024);
+    if (memoryVolume.fileSystemType() != "tmpfs" || memoryVolume.bytesAvailable() < needed ||
+        availableMemory() < needed)
+        return temporary;
+    return memory.filePath();
+#else
+    Q_UNUSED(backupFile);
+    Q_UNUSED(memoryFolder);
+    return temporary;
+#endif
+}
+
 QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
                   QString* engineVersion) {
     counts.clear();
@@ -196,7 +190,7 @@ QString verify(const QString& backupFile, const std::optional<RowCounts>& expect
     const QString cannotRestore = QStringLiteral("La sauvegarde ne peut pas être restaurée : %1");
     if (afterBackupWritten)
         afterBackupWritten(backupFile);
-    VerificationFolder folder(placeFor(backupFile));
+    VerificationFolder folder{QDir(testDatabasePlace(backupFile))};
     if (!folder.isValid())
         return cannotRestore.arg(QStringLiteral("aucun dossier temporaire pour la vérifier."));
     // A killed verification left its folder in either place.

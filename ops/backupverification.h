@@ -14,6 +14,18 @@ class StopRequest;
 // rows in each table as the database held before the backup, then the removal of that database.
 namespace backupverification {
 
+// The memory-backed folder of this system, where a file costs no disk write at all.
+inline constexpr const char* MemoryFolder = "/dev/shm";
+
+// Where the test database of backupFile is restored. It is thrown away at once, so it is best
+// where writing costs least: in memoryFolder, when it is a tmpfs with room for twice the
+// database (a restored database is about three times its backup at most) and as much memory is
+// free, so that a verification never fills it nor pushes the system into swapping. Otherwise,
+// and whenever the user chose the temporary folder (TMPDIR set) or it is in memory already, the
+// temporary folder.
+QString testDatabasePlace(const QString& backupFile,
+                          const QString& memoryFolder = QLatin1String(MemoryFolder));
+
 // Rows in each user table (views and system tables left out), by table name.
 using RowCounts = QMap<QString, qint64>;
 
