@@ -59,7 +59,8 @@ private slots:
         QFETCH(qint64, backupMb);
         QFETCH(bool, tmpdirSet);
         QFETCH(bool, inMemory);
-        const QString folder = m_home.filePath(QStringLiteral("memoire"));
+        // A folder of its own for each row: the absent one is not left by another.
+        const QString folder = m_home.filePath(QStringLiteral("memoire-%1").arg(++m_rows));
         if (memory.startsWith(QLatin1String("tmpfs:"))) {
             if (::geteuid() != 0)
                 QSKIP("Monter un système de fichiers demande les droits de root ici.");
@@ -96,6 +97,7 @@ private:
     QTemporaryDir m_home;
     QString m_temporary;
     QString m_mounted;
+    int m_rows = 0;
 };
 
 QTEST_GUILESS_MAIN(TestVerificationPlace)
