@@ -63,9 +63,7 @@ QString copy(const QString& source, const QString& destination, const QString& s
              const std::function<void(qint64)>& progress) {
     const QString folder = QFileInfo(destination).absolutePath();
     QFile input(source);
-    // Unbuffered, both ends: each piece goes from the system straight into the one buffer below
-    // and from it straight back, with no copy through Qt's own buffers.
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!input.open(QIODevice::ReadOnly))
         return QStringLiteral("impossible de lire %1 (%2)").arg(shown(source), input.errorString());
     const qint64 total = input.size();
     // The helper is never two at once on one backup: the backup's writer lock is held meanwhile.
@@ -73,7 +71,7 @@ QString copy(const QString& source, const QString& destination, const QString& s
     const QString temporary =
         temporaryPrefix(destination) + QString::number(QRandomGenerator::global()->generate(), 36);
     QFile output(temporary);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return writeFailure(folder, output, total);
     // From here on, any way out takes the temporary file away.
     const auto failed = [&](const QString& why) {
@@ -81,18 +79,19 @@ QString copy(const QString& source, const QString& destination, const QString& s
         QFile::remove(temporary);
         return why;
     };
-    // One buffer for the whole copy, not a new one for each piece.
-    QByteArray piece(PieceSize, Qt::Uninitialized);
+    QByteArray piece;
     qint64 written = 0;
-    qint64 read = 0;
-    while ((read = input.read(piece.data(), PieceSize)) > 0) {
-        if (output.write(piece.constData(), read) != read)
+    for (;;) {
+        piece = input.read(PieceSize);
+        if (piece.isEmpty())
+            break;
+        if (output.write(piece) != piece.size())
             return failed(writeFailure(folder, output, total - written));
-        written += read;
+        written += piece.size();
         if (progress)
             progress(written);
     }
-    if (read < 0 || input.error() != QFileDevice::NoError || written != total)
+    if (input.error() != QFileDevice::NoError || written != total)
         return failed(
             QStringLiteral("lecture de %1 interrompue (%2)").arg(shown(source), input.errorString()));
     if (!platform::flushToDevice(output))
