@@ -114,6 +114,9 @@ QString copy(const QString& source, const QString& destination, const QString& s
     error.clear();
     std::filesystem::rename(platform::filesystemPath(temporary), platform::filesystemPath(destination),
                             error);
+    // A disk pulled out once the copy was read back takes it away before it gets its name.
+    if (error && !QFileInfo::exists(temporary))
+        return failed(vanishedReason(folder));
     if (error)
         return failed(QStringLiteral("impossible de nommer la copie %1 (%2)")
                           .arg(shown(destination), QString::fromLocal8Bit(error.message().c_str())));
