@@ -54,7 +54,9 @@ private slots:
         QVERIFY(m_home.isValid());
         // A backup of several pieces, with its record.
         m_backup = m_home.filePath(QStringLiteral("Famille « été ».FBK"));
-        QByteArray bytes(6 * 1024 * 1024 + 123, Qt::Uninitialized);
+        // Large enough that the helper is still at work when the first piece is said: the tests
+        // that pause it or take its disk away act then.
+        QByteArray bytes(48 * 1024 * 1024 + 123, Qt::Uninitialized);
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
         writeFile(m_backup, bytes);
         backuprecord::Record record;
@@ -128,11 +130,11 @@ private slots:
     void copiedOrRefused_data() {
         QTest::addColumn<QString>("options"); // tmpfs options; "" no mount, the folder is missing
         QTest::addColumn<QString>("reason");
-        QTest::newRow("copied") << "size=32m"
+        QTest::newRow("copied") << "size=160m"
                                 << "";
         QTest::newRow("full") << "size=4m"
                               << "plus assez de place dans";
-        QTest::newRow("read only") << "size=32m,ro"
+        QTest::newRow("read only") << "size=160m,ro"
                                    << "est en lecture seule";
         QTest::newRow("not there") << ""
                                    << "n'est pas accessible (disque débranché ou partage absent ?)";
@@ -146,9 +148,9 @@ private slots:
         if (!options.isEmpty()) {
             if (!m_canMount)
                 QSKIP("Monter un système de fichiers demande les droits de root ici.");
-            QVERIFY(mount(QStringLiteral("size=32m"), usb));
+            QVERIFY(mount(QStringLiteral("size=160m"), usb));
             writeFile(destination, "la copie d'avant");
-            if (options != QLatin1String("size=32m")) {
+            if (options != QLatin1String("size=160m")) {
                 unmount(usb);
                 QVERIFY(mount(options, usb));
                 if (!options.contains(QLatin1String("ro")))
@@ -208,7 +210,7 @@ private slots:
         if (!m_canMount)
             QSKIP("Monter un système de fichiers demande les droits de root ici.");
         const QString usb = m_home.filePath(QStringLiteral("usb"));
-        QVERIFY(mount(QStringLiteral("size=32m"), usb));
+        QVERIFY(mount(QStringLiteral("size=160m"), usb));
         const QString destination = QDir(usb).filePath(QFileInfo(m_backup).fileName());
         writeFile(destination, "la copie d'avant");
         pid_t paused = 0;
@@ -249,7 +251,7 @@ private slots:
         if (!m_canMount)
             QSKIP("Monter un système de fichiers demande les droits de root ici.");
         const QString usb = m_home.filePath(QStringLiteral("usb"));
-        QVERIFY(mount(QStringLiteral("size=32m"), usb));
+        QVERIFY(mount(QStringLiteral("size=160m"), usb));
         bool removed = false;
         const secondplacecopy::Result result = secondplacecopy::copy(
             m_backup, secondplace::placeFor(usb), true, nullptr, [](const QString&) {},
@@ -278,7 +280,7 @@ private slots:
             QSKIP("Monter un système de fichiers demande les droits de root ici.");
         const QString usb = m_home.filePath(QStringLiteral("usb"));
         const QString elsewhere = m_home.filePath(QStringLiteral("ailleurs"));
-        QVERIFY(mount(QStringLiteral("size=32m"), usb));
+        QVERIFY(mount(QStringLiteral("size=160m"), usb));
         QVERIFY(QDir(usb).mkdir(QStringLiteral("Gardebase")));
         const secondplace::Place place =
             secondplace::placeFor(QDir(usb).filePath(QStringLiteral("Gardebase")));
@@ -288,7 +290,7 @@ private slots:
         QVERIFY(run(QStringLiteral("mount"), {QStringLiteral("--move"), usb, elsewhere}));
         m_mounted.removeOne(usb);
         m_mounted << elsewhere;
-        QVERIFY(mount(QStringLiteral("size=32m"), usb));
+        QVERIFY(mount(QStringLiteral("size=160m"), usb));
         QVERIFY(QDir(usb).mkdir(QStringLiteral("Gardebase")));
 
         const secondplacecopy::Result found =
