@@ -12,6 +12,14 @@ Volume volume(const QStorageInfo& storage) {
 
 } // namespace
 
+#ifdef Q_OS_WIN
+// The volume's GUID path ("\\?\Volume{...}\"), which Windows keeps for a disk whatever drive
+// letter it gets. (Elsewhere: posix/volumeidentity_posix.cpp.)
+QString volumeIdOf(const QStorageInfo& storage) {
+    return QString::fromLatin1(storage.device());
+}
+#endif
+
 Volume volumeOf(const QString& path) {
     const QStorageInfo storage(path);
     if (!storage.isValid())
