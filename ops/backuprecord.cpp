@@ -214,7 +214,11 @@ Verdict verdictOf(const std::optional<Record>& record, qint64 size, const QStrin
 }
 
 Verdict verdictOf(const QString& backupFile, QString (*hash)(const QString&, QString*)) {
-    const std::optional<Record> record = read(backupFile).record;
+    return verdictOf(backupFile, read(backupFile).record, hash);
+}
+
+Verdict verdictOf(const QString& backupFile, const std::optional<Record>& record,
+                  QString (*hash)(const QString&, QString*)) {
     const qint64 size = QFileInfo(backupFile).size();
     // A size that differs says enough: the file is not hashed for nothing.
     if (!record || record->size != size)

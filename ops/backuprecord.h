@@ -97,6 +97,9 @@ struct Verdict {
 Verdict verdictOf(const std::optional<Record>& record, qint64 size, const QString& sha256);
 // The same, reading the record and the backup (hashed by `hash` only when the size matches).
 Verdict verdictOf(const QString& backupFile, QString (*hash)(const QString&, QString*) = sha256Of);
+// The same with the record already read.
+Verdict verdictOf(const QString& backupFile, const std::optional<Record>& record,
+                  QString (*hash)(const QString&, QString*) = sha256Of);
 
 // Marks the backup as kept for good ("Conserver"), or no longer. A backup without a readable
 // record gets one (its size and SHA-256 as they are now, never verified), so that a change of

@@ -228,7 +228,7 @@ QStringList DatedCopies::finish(bool replaced, bool verified) {
     for (const DatedCopy& copy : datedCopiesOf(m_backup)) {
         const std::optional<backuprecord::Record> record = backuprecord::read(copy.path).record;
         const backuprecord::Verdict verdict =
-            backuprecord::verdictOf(copy.path, backuprecord::sha256Meanwhile);
+            backuprecord::verdictOf(copy.path, record, backuprecord::sha256Meanwhile);
         const bool damaged =
             verdict.state == backuprecord::State::Modified || verdict.state == backuprecord::State::FoundBad;
         if (damaged)
@@ -240,7 +240,8 @@ QStringList DatedCopies::finish(bool replaced, bool verified) {
     const QStringList removed = notKept(copies, m_keeping);
     if (m_keeping.byCalendar && !verified) {
         if (!removed.isEmpty())
-            lines << QStringLiteral("Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée.");
+            lines << QStringLiteral(
+                "Aucune ancienne sauvegarde supprimée : la nouvelle n'a pas été vérifiée.");
         return lines;
     }
     for (const QString& old : removed) {

@@ -3,8 +3,6 @@
 #include "settings/settingsfile.h"
 #include "settings/usersettings.h"
 
-#include <memory>
-
 namespace keepingsettings {
 
 namespace {
@@ -18,20 +16,15 @@ int readWithin(const SettingsFile& settings, const char* key, int defaultValue, 
 } // namespace
 
 keepingplan::Settings saved() {
-    // The shared image when it is open, otherwise the file itself.
-    std::unique_ptr<SettingsFile> ownImage;
-    const SettingsFile* settings = UserSettings();
-    if (settings == nullptr) {
-        ownImage = std::make_unique<SettingsFile>(UserSettingsFileName());
-        settings = ownImage.get();
-    }
-    const keepingplan::Settings defaults;
-    keepingplan::Settings plan;
-    plan.everyCopyDays = readWithin(*settings, "JoursToutes", defaults.everyCopyDays, 0, 3660);
-    plan.weeklyMonths = readWithin(*settings, "MoisHebdomadaire", defaults.weeklyMonths, 0, 1200);
-    plan.monthlyYears = readWithin(*settings, "AnsMensuelle", defaults.monthlyYears, 0, 100);
-    plan.yearlyBeyond = readWithin(*settings, "AnnuelleAuDela", defaults.yearlyBeyond ? 1 : 0, 0, 1) == 1;
-    return plan;
+    return WithUserSettings([](const SettingsFile& settings) {
+        const keepingplan::Settings defaults;
+        keepingplan::Settings plan;
+        plan.everyCopyDays = readWithin(settings, "JoursToutes", defaults.everyCopyDays, 0, 3660);
+        plan.weeklyMonths = readWithin(settings, "MoisHebdomadaire", defaults.weeklyMonths, 0, 1200);
+        plan.monthlyYears = readWithin(settings, "AnsMensuelle", defaults.monthlyYears, 0, 100);
+        plan.yearlyBeyond = readWithin(settings, "AnnuelleAuDela", defaults.yearlyBeyond ? 1 : 0, 0, 1) == 1;
+        return plan;
+    });
 }
 
 } // namespace keepingsettings

@@ -17,18 +17,10 @@ namespace {
 
 const QString Section = QStringLiteral("Copie");
 
-// The shared image when it is open, otherwise the file itself.
-template <typename Work> auto withSettings(Work work) {
-    if (SettingsFile* open = UserSettings())
-        return work(*open);
-    SettingsFile own(UserSettingsFileName());
-    return work(own);
-}
-
 } // namespace
 
 secondplace::Place saved() {
-    return withSettings([](SettingsFile& settings) {
+    return WithUserSettings([](SettingsFile& settings) {
         secondplace::Place place;
         place.folder = settings.readString(Section, QStringLiteral("Dossier"), QString());
         place.volumeId = settings.readString(Section, QStringLiteral("Volume"), QString());
@@ -44,7 +36,7 @@ secondplace::Place saved() {
 }
 
 bool remember(const secondplace::Place& place) {
-    return withSettings([&place](SettingsFile& settings) {
+    return WithUserSettings([&place](SettingsFile& settings) {
         try {
             {
                 // One rewrite of the file for the whole place.
@@ -67,7 +59,7 @@ bool remember(const secondplace::Place& place) {
 }
 
 int silenceLimitMs() {
-    const int seconds = withSettings([](SettingsFile& settings) {
+    const int seconds = WithUserSettings([](SettingsFile& settings) {
         return settings.readInteger(Section, QStringLiteral("SilenceMaxSecondes"),
                                     secondplacecopy::DefaultSilenceLimitMs / 1000);
     });
@@ -85,14 +77,14 @@ bool holds(const QString& file) {
 }
 
 QDateTime lastGoodCopy() {
-    return withSettings([](SettingsFile& settings) {
+    return WithUserSettings([](SettingsFile& settings) {
         return QDateTime::fromString(settings.readString(Section, QStringLiteral("DerniereCopie"), QString()),
                                      Qt::ISODate);
     });
 }
 
 void noteGoodCopy(const QDateTime& when) {
-    withSettings([&when](SettingsFile& settings) {
+    WithUserSettings([&when](SettingsFile& settings) {
         try {
             settings.writeString(Section, QStringLiteral("DerniereCopie"), when.toString(Qt::ISODate));
         } catch (...) {

@@ -59,6 +59,15 @@ QString SettingsFolder();
 // SettingsFolder() + "user_config.ini".
 QString UserSettingsFileName();
 
+// Runs work(SettingsFile&) on the shared image when it is open, otherwise on the file itself,
+// so that neither overwrites what the other holds.
+template <typename Work> auto WithUserSettings(Work work) {
+    if (SettingsFile* open = UserSettings())
+        return work(*open);
+    SettingsFile own(UserSettingsFileName());
+    return work(own);
+}
+
 // The stamp text: "le " + the date in the user's short format + " " + the time
 // in the user's long format.
 QString SettingsStampText();
