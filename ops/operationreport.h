@@ -24,6 +24,9 @@ struct OperationResult {
     QString reason;
     // The operation's last line (see outcomeline); empty when stopped or declined.
     QString outcomeLine;
+    // A backup asked only if the database changed found it as the last verified backup holds it:
+    // it succeeded without making anything.
+    bool unchanged = false;
 
     bool succeeded() const { return status == Status::Succeeded; }
 };
