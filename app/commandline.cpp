@@ -17,6 +17,7 @@ const QString setAsideOption = QStringLiteral("--mettre-de-cote");
 const QString copyToOption = QStringLiteral("--copie-vers");
 const QString waitOption = QStringLiteral("--attendre");
 const QString detailOption = QStringLiteral("--detail");
+const QString onlyIfChangedOption = QStringLiteral("--seulement-si-changee");
 
 const QString mustBeginWith =
     QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --help "
@@ -30,6 +31,7 @@ struct Option {
 const Option operationOptions[] = {
     {verifyOption, backupCommand},    {keepOption, backupCommand}, {copyToOption, backupCommand},
     {setAsideOption, restoreCommand}, {detailOption, QString()},
+    {onlyIfChangedOption, backupCommand},
 };
 
 const Option* operationOption(const QString& argument) {
@@ -68,7 +70,8 @@ Request unknownOption(const QString& argument) {
     const QString plain = withoutAccents(argument);
     for (const QString& known :
          {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, copyToOption,
-          setAsideOption, detailOption, QStringLiteral("--help"), QStringLiteral("--version")}) {
+          setAsideOption, detailOption, onlyIfChangedOption, QStringLiteral("--help"),
+          QStringLiteral("--version")}) {
         if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
@@ -127,6 +130,8 @@ Request parseOperation(const QStringList& arguments) {
             request.copyTo = backupnames::absoluteName(value);
         } else if (argument == setAsideOption) {
             request.setAside = true;
+        } else if (argument == onlyIfChangedOption) {
+            request.onlyIfChanged = true;
         } else if (argument == detailOption) {
             request.detail = true;
         } else if (argument.startsWith(QLatin1Char('-'))) {
@@ -198,7 +203,8 @@ QString helpText() {
         "  Gardebase\n"
         "      ouvre la fenêtre de Gardebase.\n"
         "  Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n"
-        "                       [--copie-vers DOSSIER] [--attendre MINUTES] [--detail]\n"
+        "                       [--copie-vers DOSSIER] [--attendre MINUTES] [--seulement-si-changee]\n"
+        "                       [--detail]\n"
         "      sauvegarde la base de données BASE dans le fichier FICHIER, sans fenêtre.\n"
         "  Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n"
         "      crée la base de données BASE à partir du fichier de sauvegarde FICHIER, sans fenêtre.\n"
@@ -239,6 +245,12 @@ QString helpText() {
         "                    sans cette option, le dossier « Copier aussi dans » des réglages. Une\n"
         "                    copie qui ne peut pas être faite ne gâte pas la sauvegarde : la dernière\n"
         "                    ligne dit pourquoi.\n"
+        "  --seulement-si-changee\n"
+        "                    ne sauvegarde pas une base de cet ordinateur restée telle que la\n"
+        "                    sauvegarde actuelle, vérifiée, l'a trouvée (même taille, même date de\n"
+        "                    modification, même empreinte SHA-256) : « Base inchangée depuis la\n"
+        "                    sauvegarde du … : rien à faire. », code 0. Ouvrir la base, même sans\n"
+        "                    rien modifier, compte comme un changement.\n"
         "\n"
         "Option de la restauration :\n"
         "  --mettre-de-cote  si BASE, un fichier de cet ordinateur, existe déjà, le garde sous un\n"

@@ -6,7 +6,7 @@
 // What the program was asked on its command line. Without any argument beginning with "-" it
 // opens its window as always; otherwise it works without any window:
 //   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--copie-vers DOSSIER]
-//             [--attendre MINUTES] [--detail]
+//             [--attendre MINUTES] [--seulement-si-changee] [--detail]
 //   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
 //   Gardebase --verifier-fichier FICHIER [--detail]
 //   Gardebase --help | --version
@@ -35,6 +35,9 @@ struct Request {
     QString copyTo;
     // Backup: a database that another program holds is tried again each minute for this long.
     int waitMinutes = 0;
+    // Backup: a database of this computer still as its last verified backup holds it is not
+    // backed up again.
+    bool onlyIfChanged = false;
     // Restore: an existing database of this computer is moved aside rather than refused, as the
     // window does once the user has said so.
     bool setAside = false;

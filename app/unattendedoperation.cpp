@@ -81,6 +81,7 @@ int runUnattendedOperation(const commandline::Request& request,
         job.database = request.database;
         job.backupFile = request.backupFile;
         job.verify = request.verify;
+        job.onlyIfChanged = request.onlyIfChanged;
         job.keep.count = request.keep;
         job.whileInUse.retries = request.waitMinutes;
         job.whileInUse.pauseMs = 60 * 1000;

@@ -12,6 +12,7 @@
 #include "ops/backupreplacement.h"
 #include "ops/backupverificationstep.h"
 #include "ops/backupwriterlock.h"
+#include "ops/databasefingerprint.h"
 #include "ops/datedcopies.h"
 #include "ops/gbakpath.h"
 #include "ops/jobservices.h"
@@ -49,9 +50,10 @@ QString backupFolderFor(const QString& backup) {
 
 // The backup of a database of this computer, through the services of the in-process engine,
 // which write it beside the previous backup and replace that one only once the new one is
-// complete and passes `check`.
+// complete and passes `check`. heldCounter: the database's attachment counter read before its
+// attachment closed, when this process's engine held it alone (see databasefingerprint).
 bool backupThroughService(OperationRun& run, const QString& database, const QString& backupFile,
-                          const BackupCheck& check) {
+                          const BackupCheck& check, std::optional<quint64>& heldCounter) {
     TIBDatabase connection;
     TIBTransaction transaction;
     connection.setDefaultTransaction(&transaction);
@@ -72,8 +74,11 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
     try {
         connection.Open();
         support.SaveDatabase(backupFile);
+        const bool made = support.lastServiceSucceeded();
+        if (made)
+            heldCounter = databasefingerprint::counterWhileHeldAlone(connection, database);
         connection.Close();
-        return support.lastServiceSucceeded();
+        return made;
     } catch (const EIBError& failure) {
         thrown = failurereason::shownText(failure.Message(), failurereason::Operation::Backup);
     } catch (const std::exception& failure) {
@@ -87,8 +92,10 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
 // previous backup's record, whose SHA-256 is not the new backup's, never a record that calls
 // the new backup verified without reason. Empty when written, otherwise a line for the log.
 QString writeRecord(const QString& backupFile, const QString& database, bool throughServices,
-                    const backupheader::BackupHeader& header, const BackupVerification& verification) {
+                    const backupheader::BackupHeader& header, const BackupVerification& verification,
+                    const std::optional<databasefingerprint::Fingerprint>& databaseState) {
     backuprecord::Record record;
+    record.databaseState = databaseState;
     record.made = QDateTime::currentDateTime();
     record.database = database;
     record.way = throughServices ? QStringLiteral("services") : QStringLiteral("gbak");
@@ -106,6 +113,22 @@ QString writeRecord(const QString& backupFile, const QString& database, bool thr
     else
         backuprecord::remove(backupFile); // the previous backup's record is not this one's
     return problem.isEmpty() ? QString() : backuprecord::notWrittenLine(problem);
+}
+
+// When the backup whose state of the database is still the database's own was made: that
+// backup is verified and its bytes are those verified. None when anything is less sure, or the
+// database is on a server (its file cannot be looked at from here).
+std::optional<QDateTime> unchangedSince(const QString& database, const QString& backup) {
+    if (!platform::isLocalDatabasePath(database, platform::nativePathStyle()) || !QFileInfo(backup).isFile())
+        return std::nullopt;
+    const std::optional<backuprecord::Record> record = backuprecord::read(backup).record;
+    if (!record || !record->databaseState || record->database != database)
+        return std::nullopt;
+    if (backuprecord::verdictOf(backup, record).state != backuprecord::State::Verified)
+        return std::nullopt;
+    if (!databasefingerprint::stillIn(database, *record->databaseState))
+        return std::nullopt;
+    return record->made;
 }
 
 // Why the database cannot be read now, empty when it can: one that another program holds is
@@ -169,6 +192,11 @@ OperationResult BackupJob::run(OperationReport& report) const {
     }
 
     run.begin();
+    // Before anything reads the database through the engine: an attachment changes its file.
+    if (onlyIfChanged) {
+        if (const std::optional<QDateTime> since = unchangedSince(name, written))
+            return run.finishUnchanged(*since);
+    }
     StopRequest* const stop = run.stop();
     datedcopies::DatedCopies dated(written, keep);
     // Held until the dated copies are done with.
@@ -197,6 +225,7 @@ OperationResult BackupJob::run(OperationReport& report) const {
         report.followWrittenBackup(written, name);
         const BackupCheck check = dated.after(verification.check());
         bool made = false;
+        std::optional<quint64> heldCounter;
         const bool throughServices = platform::isLocalDatabasePath(name, platform::nativePathStyle());
         if (throughServices) {
             // A database that cannot be read (missing, no database, held by Lignorama) is said
@@ -206,7 +235,7 @@ OperationResult BackupJob::run(OperationReport& report) const {
                 run.error(problem);
                 return false;
             }
-            made = backupThroughService(run, name, written, check);
+            made = backupThroughService(run, name, written, check, heldCounter);
         } else {
             run.noteGbakUsed();
             made = BackupWithGbak(name, backup, run.toolLog(), stop, check);
@@ -221,7 +250,12 @@ OperationResult BackupJob::run(OperationReport& report) const {
         const std::optional<backupheader::BackupHeader> header = backupheader::readBackupHeader(written);
         if (!header)
             return failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
-        if (const QString problem = writeRecord(written, name, throughServices, *header, verification);
+        // Taken at once after the backup's attachment closed, before anything else may open it.
+        std::optional<databasefingerprint::Fingerprint> databaseState;
+        if (heldCounter)
+            databaseState = databasefingerprint::settled(name, *heldCounter);
+        if (const QString problem =
+                writeRecord(written, name, throughServices, *header, verification, databaseState);
             !problem.isEmpty())
             run.line(problem);
         run.line(QString::fromUtf8(backuplog::SaveEnded));

@@ -31,5 +31,10 @@ struct BackupJob {
         int pauseMs = 60 * 1000;
     } whileInUse;
 
+    // Only if the database changed: a database of this computer still in the state that the
+    // current backup's record keeps (that backup verified, its bytes those verified) is not backed
+    // up again; the run says so and succeeds with `unchanged`. Anything less sure is a change.
+    bool onlyIfChanged = false;
+
     OperationResult run(OperationReport& report) const;
 };

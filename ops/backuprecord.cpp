@@ -92,6 +92,26 @@ std::optional<Verification> verificationOf(const QJsonValue& value) {
     return verification;
 }
 
+QJsonObject databaseStateObject(const databasefingerprint::Fingerprint& state) {
+    QJsonObject object;
+    object.insert(QStringLiteral("size"), double(state.size));
+    object.insert(QStringLiteral("modified"), databasefingerprint::timeText(state.modifiedNs));
+    object.insert(QStringLiteral("sha256"), state.sha256);
+    return object;
+}
+
+// A state that is not whole says nothing: the database then counts as changed.
+std::optional<databasefingerprint::Fingerprint> databaseStateOf(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    const QJsonValue size = object.value(QStringLiteral("size"));
+    const std::optional<qint64> modified =
+        databasefingerprint::timeOf(object.value(QStringLiteral("modified")).toString());
+    const QString sha256 = object.value(QStringLiteral("sha256")).toString();
+    if (!size.isDouble() || size.toDouble() < 0 || !modified || sha256.size() != 64)
+        return std::nullopt;
+    return databasefingerprint::Fingerprint{qint64(size.toDouble()), *modified, sha256.toLower()};
+}
+
 QString writeBytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -139,6 +159,8 @@ QString write(const QString& backupFile, const Record& record) {
     if (record.verification)
         object.insert(QStringLiteral("verification"), verificationObject(*record.verification));
     object.insert(QStringLiteral("keep"), record.keep);
+    if (record.databaseState)
+        object.insert(QStringLiteral("databaseState"), databaseStateObject(*record.databaseState));
     return writeBytes(recordPath(backupFile), QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
@@ -179,6 +201,7 @@ ReadResult read(const QString& backupFile) {
         record.rows = rowsOf(rows.toObject());
     record.verification = verificationOf(object.value(QStringLiteral("verification")));
     record.keep = object.value(QStringLiteral("keep")).toBool(false);
+    record.databaseState = databaseStateOf(object.value(QStringLiteral("databaseState")));
     return {record, QString()};
 }
 

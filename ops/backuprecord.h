@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/databasefingerprint.h"
 #include "ops/filehash.h"
 
 #include <QDateTime>
@@ -49,6 +50,10 @@ struct Record {
     std::optional<RowCounts> rows;
     std::optional<Verification> verification;
     bool keep = false; // "Conserver": never removed by any rule
+    // The database file as this backup left it, when nobody else can have changed it since the
+    // backup read it (a database of this computer, through the in-process engine): a later run
+    // finding it so has nothing to back up. None: not known, which counts as changed.
+    std::optional<databasefingerprint::Fingerprint> databaseState;
 };
 
 // "17/12/2026 à 21:04", in local time: how a record's dates are shown.

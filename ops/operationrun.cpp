@@ -27,7 +27,7 @@ QString outcomeSummary(const OperationResult& result) {
     using Status = OperationResult::Status;
     switch (result.status) {
     case Status::Succeeded:
-        return QStringLiteral("réussie");
+        return result.unchanged ? outcomeline::UnchangedSummary : QStringLiteral("réussie");
     case Status::Stopped:
         return QStringLiteral("arrêtée par l'utilisateur");
     case Status::Cancelled:
@@ -159,6 +159,16 @@ OperationResult OperationRun::finish(bool succeeded, bool cancelled) {
     return end(result);
 }
 
+OperationResult OperationRun::finishUnchanged(const QDateTime& since) {
+    OperationResult result;
+    result.begun = true;
+    result.status = OperationResult::Status::Succeeded;
+    result.unchanged = true;
+    result.outcomeLine = outcomeline::unchanged(since);
+    line(result.outcomeLine);
+    return end(result);
+}
+
 OperationResult OperationRun::end(OperationResult result) {
     operationjournal::Entry entry;
     entry.when = QDateTime::currentDateTime();
@@ -169,7 +179,8 @@ OperationResult OperationRun::end(OperationResult result) {
     entry.backupFile = m_backupFile;
     entry.durationMs = m_begun ? durationMs() : 0;
     const QFileInfo made(m_made);
-    if (result.succeeded() && made.isFile())
+    // An unchanged database made nothing: the backup file there is an older run's.
+    if (result.succeeded() && !result.unchanged && made.isFile())
         entry.size = made.size();
     entry.outcome = outcomeSummary(result);
     // A journal that cannot be written is said where the operation's lines go: it is then the

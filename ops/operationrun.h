@@ -3,6 +3,7 @@
 #include "ops/failurereason.h"
 #include "ops/operationreport.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -51,6 +52,8 @@ public:
     OperationResult refuse(const QString& reason);
     // The user answered no to the first question: nothing to record.
     OperationResult declined();
+    // A backup that found the database as the backup made at `since` holds it: nothing made.
+    OperationResult finishUnchanged(const QDateTime& since);
     // The end of an operation that began: its last line, the journal, the front end told.
     OperationResult finish(bool succeeded, bool cancelled = false);
 

@@ -1,5 +1,6 @@
 #include "ops/outcomeline.h"
 
+#include "ops/backuprecord.h"
 #include "ops/operationjournal.h"
 #include "resources/u_restorestrings.h"
 
@@ -27,6 +28,11 @@ QString backupVerified(const QString& file, qint64 size, qint64 durationMs) {
 
 QString failure(const QString& reason) {
     return FailureMark + QStringLiteral("Erreur : ") + reason;
+}
+
+QString unchanged(const QDateTime& since) {
+    return QStringLiteral("Base inchangée depuis la sauvegarde du %1 : rien à faire.")
+        .arg(backuprecord::shownDate(since));
 }
 
 QString cancelled(failurereason::Operation operation) {

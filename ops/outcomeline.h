@@ -2,6 +2,7 @@
 
 #include "ops/failurereason.h"
 
+#include <QDateTime>
 #include <QString>
 
 // The last line of one backup or restore, the same on every front end: on success it names the
@@ -28,6 +29,11 @@ QString databaseMade(const QString& database, qint64 size, qint64 durationMs);
 QString backupVerified(const QString& file, qint64 size, qint64 durationMs);
 // "✖ Erreur : <reason>"
 QString failure(const QString& reason);
+// "Base inchangée depuis la sauvegarde du 17/12/2026 à 21:04 : rien à faire." (no mark: nothing
+// was made, and nothing failed); `since`: when that backup was made.
+QString unchanged(const QDateTime& since);
+// How such a run ended, in the journal and the command line's last line.
+inline const QString UnchangedSummary = QStringLiteral("base inchangée, rien à faire");
 // "Restauration annulée : rien n'a été modifié." (no mark: not an error)
 QString cancelled(failurereason::Operation operation);
 

@@ -73,6 +73,8 @@ QStringList commandArguments(const Schedule& schedule) {
         arguments << keepOption << QStringLiteral("calendrier");
     else if (schedule.keep > 0)
         arguments << keepOption << QString::number(schedule.keep);
+    if (schedule.onlyIfChanged)
+        arguments << QStringLiteral("--seulement-si-changee");
     return arguments;
 }
 

@@ -22,14 +22,12 @@ struct Schedule {
     // As the command line spells the keeping option: --garder N, or --garder calendrier.
     int keep = 0;
     bool keepByCalendar = false;
-    // "Only if the database changed": kept with the schedule, but not put on the scheduled
-    // command line yet, because the command line does not know the option; the run that tells an
-    // unchanged database adds it there.
+    // "Only if the database changed": --seulement-si-changee on the scheduled command line.
     bool onlyIfChanged = false;
 };
 
 // The scheduled command's arguments, after the program: --sauvegarde BASE FICHIER [--verifier]
-// [--garder N|calendrier].
+// [--garder N|calendrier] [--seulement-si-changee].
 QStringList commandArguments(const Schedule& schedule);
 
 // The systemd user units' names.

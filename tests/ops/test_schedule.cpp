@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(lineStarting(timer, QStringLiteral("Persistent=")), QStringLiteral("true"));
         QCOMPARE(lineStarting(timer, QStringLiteral("WantedBy=")), QStringLiteral("timers.target"));
         QCOMPARE(lineStarting(timer, QStringLiteral("Unit=")), schedule::serviceName);
-        QVERIFY(!schedule::commandArguments(s).contains(QStringLiteral("--si-modifiee")));
+        QVERIFY(!schedule::commandArguments(s).contains(QStringLiteral("--seulement-si-changee")));
     }
 
     // The scheduled command is one the command line reads back as the same backup.
@@ -377,21 +377,24 @@ private slots:
         QTest::addColumn<bool>("verify");
         QTest::addColumn<int>("keep");
         QTest::addColumn<bool>("calendar");
-        QTest::newRow("simple") << false << 0 << false;
-        QTest::newRow("vérifiée, 7 gardées") << true << 7 << false;
-        QTest::newRow("calendrier") << true << 0 << true;
-        QTest::newRow("trop") << true << 100000 << false;
+        QTest::addColumn<bool>("onlyIfChanged");
+        QTest::newRow("simple") << false << 0 << false << false;
+        QTest::newRow("vérifiée, 7 gardées") << true << 7 << false << false;
+        QTest::newRow("calendrier") << true << 0 << true << false;
+        QTest::newRow("seulement si changée") << true << 7 << false << true;
+        QTest::newRow("trop") << true << 100000 << false << false;
     }
     void commandLineAcceptsIt() {
         QFETCH(bool, verify);
         QFETCH(int, keep);
         QFETCH(bool, calendar);
+        QFETCH(bool, onlyIfChanged);
         Schedule s = daily(QStringLiteral("/home/marie/Mes documents/L'arbre.fdb"),
                            QStringLiteral("serveur:/sauvegardes/b.FBK"));
         s.verify = verify;
         s.keep = keep;
         s.keepByCalendar = calendar;
-        s.onlyIfChanged = true;
+        s.onlyIfChanged = onlyIfChanged;
         const QString refused = schedule::systemdService(s, QStringLiteral("/usr/bin/Gardebase")).problem;
         if (keep > datedcopies::MaximumKept) {
             QVERIFY2(refused.startsWith(QStringLiteral("Le nombre de sauvegardes à garder")),
@@ -408,6 +411,7 @@ private slots:
         QCOMPARE(request.verify, verify);
         QCOMPARE(request.keep, keep);
         QCOMPARE(request.keepByCalendar, calendar);
+        QCOMPARE(request.onlyIfChanged, onlyIfChanged);
     }
 
     // Each argument comes back whole from Windows' splitting of the command line.
