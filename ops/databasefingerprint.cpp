@@ -135,16 +135,16 @@ std::optional<Fingerprint> settled(const QString& path, quint64 heldCounter, QSt
     const std::optional<Stamp> before = stampOf(path);
     if (!before)
         return notKept(QStringLiteral("la base ne peut pas être lue"));
-    if (attachmentCounter(path) != heldCounter)
-        return notKept(QStringLiteral("la base a été ouverte depuis la sauvegarde"));
     if (beforeReading)
         beforeReading();
     QString problem;
     const QString sha256 = filehash::sha256Meanwhile(path, &problem);
     if (sha256.isEmpty())
         return notKept(problem);
+    // Read after the bytes: an attachment of anyone since ours closed, before or while they were
+    // read, has raised it.
     if (attachmentCounter(path) != heldCounter)
-        return notKept(QStringLiteral("la base a été ouverte pendant sa lecture"));
+        return notKept(QStringLiteral("la base a été ouverte depuis la sauvegarde"));
     if (stampOf(path) != before)
         return notKept(QStringLiteral("la base a changé pendant sa lecture"));
     return Fingerprint{before->size, before->modifiedNs, sha256};
