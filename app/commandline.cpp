@@ -30,8 +30,7 @@ struct Option {
 };
 const Option operationOptions[] = {
     {verifyOption, backupCommand},    {keepOption, backupCommand}, {copyToOption, backupCommand},
-    {setAsideOption, restoreCommand}, {detailOption, QString()},
-    {onlyIfChangedOption, backupCommand},
+    {setAsideOption, restoreCommand}, {detailOption, QString()},   {onlyIfChangedOption, backupCommand},
 };
 
 const Option* operationOption(const QString& argument) {
@@ -68,10 +67,9 @@ QString withoutAccents(const QString& argument) {
 // The option meant, when a single dash was typed ("-sauvegarde") or an accent ("--détail").
 Request unknownOption(const QString& argument) {
     const QString plain = withoutAccents(argument);
-    for (const QString& known :
-         {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, copyToOption,
-          setAsideOption, detailOption, onlyIfChangedOption, QStringLiteral("--help"),
-          QStringLiteral("--version")}) {
+    for (const QString& known : {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption,
+                                 copyToOption, setAsideOption, detailOption, onlyIfChangedOption,
+                                 QStringLiteral("--help"), QStringLiteral("--version")}) {
         if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));

@@ -78,7 +78,8 @@ std::optional<Stamp> stampOf(const QString& path) {
     if (error)
         return std::nullopt;
     const auto sinceEpoch = std::chrono::file_clock::to_sys(modified).time_since_epoch();
-    return Stamp{qint64(size), qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count())};
+    return Stamp{qint64(size),
+                 qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count())};
 }
 
 QString timeText(qint64 modifiedNs) {
@@ -108,7 +109,8 @@ std::optional<quint64> attachmentCounter(const QString& path) {
     const QByteArray header = file.read(HeaderBytes);
     if (header.size() < HeaderBytes || header.at(PageTypeOffset) != HeaderPageType)
         return std::nullopt;
-    const quint16 ods = quint16(quint8(header.at(OdsVersionOffset)) | (quint8(header.at(OdsVersionOffset + 1)) << 8));
+    const quint16 ods =
+        quint16(quint8(header.at(OdsVersionOffset)) | (quint8(header.at(OdsVersionOffset + 1)) << 8));
     if ((ods & OdsMajorMask) != Ods12)
         return std::nullopt;
     return (quint64(littleEndian32(header, AttachmentIdHighOffset)) << 32) |

@@ -5,6 +5,7 @@
 #include "app/commandline.h"
 #include "app/commandlinelog.h"
 #include "localdb/backupheader.h"
+#include "ops/backuprecord.h"
 #include "ops/failurereason.h"
 #include "settings/settingsfile.h"
 #include "tests/support/fbfixtures.h"
@@ -124,6 +125,56 @@ private slots:
         QCOMPARE(readFile(path("sauvegardes/") + files.at(2)), first);
         QCOMPARE(readFile(path("sauvegardes/") + files.at(3)), firstRecord);
         QVERIFY(run.out.contains("Sauvegarde précédente conservée : " + path("sauvegardes/") + files.at(2)));
+    }
+
+    // --seulement-si-changee: a database still as its verified backup left it is not backed up
+    // again, and the run says so; the state is kept only where this program's engine holds the
+    // file for itself (ServerMode Super): in Classic, other processes write the same file while
+    // the backup holds it, so nothing is kept and every run backs up.
+    void onlyIfChanged_data() {
+        QTest::addColumn<QString>("serverMode");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("Super") << "Super" << true;
+        QTest::newRow("Classic") << "Classic" << false;
+    }
+    void onlyIfChanged() {
+        QFETCH(QString, serverMode);
+        QFETCH(bool, unchanged);
+        const QString database = path("Famille.fdb");
+        QCOMPARE(fixtures::createLignoramaDatabase(database), QString());
+        const QString backup = path("sauvegardes/Famille.FBK");
+        // The engine's configuration as this run's own (the plugins stay where they are).
+        const QString root = m_temporary->filePath("firebird");
+        QVERIFY(QDir().mkpath(root));
+        writeFile(root + "/firebird.conf", "ServerMode = " + serverMode.toUtf8() + "\n");
+        QVERIFY(QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl"), root + "/intl"));
+        QProcessEnvironment environment = displayFreeEnvironment();
+        environment.insert("FIREBIRD", root);
+
+        Run run = gardebase({"--sauvegarde", database, backup, "--verifier"}, environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QDateTime written = QFileInfo(backup).lastModified();
+        const std::optional<backuprecord::Record> record = backuprecord::read(backup).record;
+        QVERIFY(record);
+        QCOMPARE(record->databaseState.has_value(), unchanged);
+
+        run = gardebase(
+            {"--sauvegarde", database, backup, "--verifier", "--garder", "3", "--seulement-si-changee"},
+            environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        if (unchanged) {
+            QCOMPARE(undated(run.out), "Base inchangée depuis la sauvegarde du " +
+                                           backuprecord::shownDate(record->made) + " : rien à faire.\n");
+            QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : base inchangée, rien à faire"),
+                     qPrintable(run.out));
+            QCOMPARE(QFileInfo(backup).lastModified(), written);
+            QCOMPARE(filesIn(path("sauvegardes")), (QStringList{"Famille.FBK", "Famille.FBK.json"}));
+            checkJournal({"Sauvegarde", database, backup}, "base inchangée, rien à faire");
+        } else {
+            QVERIFY2(run.out.contains("Sauvegarde terminée."), qPrintable(run.out));
+            QVERIFY2(run.out.trimmed().endsWith(" Sauvegarde : réussie"), qPrintable(run.out));
+            QCOMPARE(filesIn(path("sauvegardes")).size(), 4);
+        }
     }
 
     // A proven copy in a second place: named on the command line, or the settings' place. A
@@ -745,6 +796,15 @@ private slots:
         QTest::newRow("restore, copy")
             << QStringList{"--restauration", "/a.fdb", "b.fbk", "--copie-vers", "/media/cle"}
             << "L'option --copie-vers ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("restore, only if changed")
+            << QStringList{"--restauration", "/a.fdb", "b.fbk", "--seulement-si-changee"}
+            << "L'option --seulement-si-changee ne s'emploie qu'avec --sauvegarde.";
+        QTest::newRow("only if changed, accented")
+            << QStringList{"--sauvegarde", "/a.fdb", "b.fbk", "--seulement-si-changée"}
+            << "Option inconnue : --seulement-si-changée (vouliez-vous dire --seulement-si-changee ?)";
+        QTest::newRow("verify file, only if changed")
+            << QStringList{"--verifier-fichier", "/a.fbk", "--seulement-si-changee"}
+            << "L'option --seulement-si-changee ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("restore, keep") << QStringList{"--restauration", "/a.fdb", "b.fbk", "--garder", "2"}
                                        << "L'option --garder ne s'emploie qu'avec --sauvegarde.";
         QTest::newRow("backup, set aside")
@@ -779,7 +839,8 @@ private slots:
         QVERIFY(help.out.startsWith("Utilisation :\n"));
         for (const char* line :
              {"Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier]\n                    "
-              "   [--copie-vers DOSSIER] [--attendre MINUTES] [--detail]\n",
+              "   [--copie-vers DOSSIER] [--attendre MINUTES] [--seulement-si-changee]\n",
+              "\n  --seulement-si-changee\n",
               "Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]\n",
               "\n  --detail          affiche aussi les lignes de gbak",
               "Gardebase --verifier-fichier FICHIER [--detail]\n",

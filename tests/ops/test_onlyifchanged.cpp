@@ -95,7 +95,8 @@ private slots:
                                       .toObject();
         QCOMPARE(state.value(QStringLiteral("modified")).toString(),
                  databasefingerprint::timeText(now->modifiedNs));
-        QCOMPARE(databasefingerprint::timeOf(databasefingerprint::timeText(now->modifiedNs)), now->modifiedNs);
+        QCOMPARE(databasefingerprint::timeOf(databasefingerprint::timeText(now->modifiedNs)),
+                 now->modifiedNs);
     }
 
     // What a run asked only if the database changed does, after a verified backup and then
@@ -120,7 +121,8 @@ private slots:
         RecordingReport first;
         QVERIFY(backup(first, meanwhile != QLatin1String("never verified")).succeeded());
         const backuprecord::Record made = *backuprecord::read(backupFile()).record;
-        const std::optional<databasefingerprint::Stamp> databaseBefore = databasefingerprint::stampOf(database());
+        const std::optional<databasefingerprint::Stamp> databaseBefore =
+            databasefingerprint::stampOf(database());
         if (meanwhile == QLatin1String("insert")) {
             fixtures::runIsql(database(), insertedRow());
             QCOMPARE(fixtures::queryFirstValue(database(), QStringLiteral("select count(*) from INDIVIDU")),
@@ -223,7 +225,8 @@ private slots:
         holder.Params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=x");
         holder.Open();
         const QString said = fixtures::runIsql(database(), insertedRow());
-        QVERIFY2(said.contains(QStringLiteral("Database already opened with engine instance")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Database already opened with engine instance")),
+                 qPrintable(said));
         const std::optional<quint64> counter = databasefingerprint::counterWhileHeldAlone(holder, database());
         QVERIFY(counter);
         QCOMPARE(counter, databasefingerprint::attachmentCounter(database()));
@@ -264,7 +267,8 @@ private slots:
             holder.setDatabaseName(database());
             holder.Params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=x");
             holder.Open();
-            const std::optional<quint64> counter = databasefingerprint::counterWhileHeldAlone(holder, database());
+            const std::optional<quint64> counter =
+                databasefingerprint::counterWhileHeldAlone(holder, database());
             QVERIFY(counter);
             held = *counter;
             holder.Close();
