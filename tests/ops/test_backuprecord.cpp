@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -105,6 +106,66 @@ private slots:
         // The time with its offset: a record read in another time zone still says when.
         QVERIFY2(json.value("made").toString().contains(QRegularExpression("([+-]\\d\\d:\\d\\d|Z)$")),
                  qPrintable(json.value("made").toString()));
+    }
+
+    // The database's state comes back to the nanosecond; one that is not whole is no state (the
+    // database then counts as changed), and the rest of the record is still read. Setting
+    // "Conserver" keeps it.
+    void databaseState_data() {
+        QTest::addColumn<QByteArray>("written"); // the JSON of databaseState; empty: as written
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("as written") << QByteArray() << true;
+        QTest::newRow("before 1970")
+            << QByteArray(R"({"size": 7, "modified": "1969-12-31T23:59:59.000000001Z", "sha256": "%1"})")
+            << true;
+        QTest::newRow("no nanoseconds")
+            << QByteArray(R"({"size": 7, "modified": "2026-12-17T20:04:05Z", "sha256": "%1"})") << false;
+        QTest::newRow("no time") << QByteArray(R"({"size": 7, "sha256": "%1"})") << false;
+        QTest::newRow("short SHA-256")
+            << QByteArray(R"({"size": 7, "modified": "2026-12-17T20:04:05.123456789Z", "sha256": "ab"})")
+            << false;
+        QTest::newRow("size as text")
+            << QByteArray(R"({"size": "7", "modified": "2026-12-17T20:04:05.123456789Z", "sha256": "%1"})")
+            << false;
+        QTest::newRow("negative size")
+            << QByteArray(R"({"size": -1, "modified": "2026-12-17T20:04:05.123456789Z", "sha256": "%1"})")
+            << false;
+        QTest::newRow("not an object") << QByteArray(R"("inchangée")") << false;
+    }
+    void databaseState() {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, kept);
+        const QString backup = path("Famille.FBK");
+        writeFile(backup, "une sauvegarde");
+        Record record = verifiedRecordOf(backup);
+        const QString sha = QString(64, QLatin1Char('c'));
+        record.databaseState = databasefingerprint::Fingerprint{7, 1797537845123456789, sha};
+        QCOMPARE(write(backup, record), QString());
+        if (!written.isEmpty()) {
+            QJsonObject json = QJsonDocument::fromJson(readFile(recordPath(backup))).object();
+            json.insert(
+                "databaseState",
+                QJsonDocument::fromJson("[" + written.replace("%1", sha.toLatin1()) + "]").array().at(0));
+            writeFile(recordPath(backup), QJsonDocument(json).toJson());
+        }
+        const std::optional<Record> back = read(backup).record;
+        QVERIFY(back);
+        QCOMPARE(back->sha256, record.sha256);
+        QCOMPARE(back->databaseState.has_value(), kept);
+        if (written.isEmpty()) {
+            QCOMPARE(*back->databaseState, *record.databaseState);
+            QCOMPARE(QJsonDocument::fromJson(readFile(recordPath(backup)))
+                         .object()
+                         .value("databaseState")
+                         .toObject()
+                         .value("modified")
+                         .toString(),
+                     QStringLiteral("2026-12-17T20:04:05.123456789Z"));
+            QCOMPARE(setKeep(backup, true), QString());
+            QCOMPARE(read(backup).record->databaseState, record.databaseState);
+        } else if (kept) {
+            QCOMPARE(back->databaseState->modifiedNs, qint64(-999999999));
+        }
     }
 
     // A bad verdict keeps its French reason.
