@@ -354,6 +354,62 @@ private slots:
                  keptFrequency == int(Frequency::Off));
     }
 
+    // The real installer behind the dialog, with a stand-in systemctl alone on PATH (no user
+    // manager runs here): on, the units name the window's database and file and the program's
+    // full name; off, they are gone.
+    void throughTheRealInstaller() {
+        const QString bin = m_folder.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString log = m_folder.filePath(QStringLiteral("systemctl.txt"));
+        const QString script = bin + QStringLiteral("/systemctl");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$*\" >> \"%1\"\n").arg(log).toUtf8());
+        file.close();
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin));
+        struct PutPathBack {
+            QByteArray path;
+            ~PutPathBack() { qputenv("PATH", path); }
+        } putBack{oldPath};
+
+        Window w(database(), backup());
+        inDialog(w.window, [](TAutomaticBackupDialog& dialog) {
+            press(dialog, Qt::Key_J, Qt::AltModifier);
+            QTRY_VERIFY(dialog.rbChaqueJour->isChecked());
+            press(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(w.messages.count(), 0);
+        const QString units = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/systemd/user/");
+        QFile service(units + schedule::serviceName);
+        QVERIFY(service.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(service.readAll());
+        QVERIFY2(
+            text.contains(QStringLiteral("ExecStart=\"%1\" \"--sauvegarde\" \"%2\" \"%3\" \"--verifier\" "
+                                         "\"--garder\" \"7\"")
+                              .arg(QApplication::applicationFilePath(), database(), backup())),
+            qPrintable(text));
+        QVERIFY(QFile::exists(units + schedule::timerName));
+        QCOMPARE(int(automaticbackup::saved().frequency), int(Frequency::Daily));
+
+        inDialog(w.window, [](TAutomaticBackupDialog& dialog) {
+            press(dialog, Qt::Key_D, Qt::AltModifier);
+            QTRY_VERIFY(dialog.rbDesactivee->isChecked());
+            press(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(w.messages.count(), 0);
+        QVERIFY(!QFile::exists(units + schedule::serviceName));
+        QVERIFY(!QFile::exists(units + schedule::timerName));
+        QFile commands(log);
+        QVERIFY(commands.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(commands.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{"--user show-environment", "--user daemon-reload",
+                              "--user enable --now gardebase-sauvegarde.timer", "--user show-environment",
+                              "--user disable --now gardebase-sauvegarde.timer", "--user daemon-reload"}));
+    }
+
     // The window's line for each last run, read at a fixed moment.
     void lineForEachOutcome_data() {
         QTest::addColumn<int>("frequency");
