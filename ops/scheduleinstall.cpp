@@ -310,6 +310,18 @@ QString systemdUserFolder() {
     return QDir(config).filePath(QStringLiteral("systemd/user"));
 }
 
+QString refusal(const schedule::Schedule& schedule, const QString& program) {
+    if (schedule.frequency == schedule::Frequency::Off)
+        return {};
+#ifdef Q_OS_WIN
+    return schedule::windowsTask(schedule, program).problem;
+#else
+    // The crontab's line takes the names the units take.
+    const QString problem = schedule::systemdService(schedule, program).problem;
+    return problem.isEmpty() ? schedule::systemdTimer(schedule).problem : problem;
+#endif
+}
+
 Outcome apply(const schedule::Schedule& schedule, const QString& program) {
 #ifdef Q_OS_WIN
     return applyWindows(schedule, program);

@@ -24,6 +24,11 @@ struct Outcome {
 // program's full name, run by the scheduler.
 Outcome apply(const schedule::Schedule& schedule, const QString& program);
 
+// Why the schedule cannot be handed to this system's scheduler as it is (a name it cannot carry,
+// a number the command line refuses), in French; empty when it can, or when it is off. Asked
+// before anything is changed, so that a refused schedule leaves the one in force as it is.
+QString refusal(const schedule::Schedule& schedule, const QString& program);
+
 // Where the systemd user units are written: $XDG_CONFIG_HOME/systemd/user, by default
 // ~/.config/systemd/user.
 QString systemdUserFolder();

@@ -204,6 +204,13 @@ void TAutomaticBackupDialog::accept() {
                       MessageKind::Warning, buttons({OK}), this, BoldText);
         return;
     }
+    // A name the scheduler cannot carry is said before anything changes: the schedule in force
+    // stays as it is.
+    const QString refused = scheduleinstall::refusal(wanted, m_program);
+    if (!refused.isEmpty()) {
+        MessageDialog(refused, MessageKind::Warning, buttons({OK}), this, BoldText);
+        return;
+    }
     // Kept first: a schedule the settings do not know of would run unseen by the window.
     if (!automaticbackup::remember(wanted)) {
         MessageDialog(

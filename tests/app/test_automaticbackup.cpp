@@ -282,6 +282,30 @@ private slots:
         QCOMPARE(int(automaticbackup::saved().frequency), int(Frequency::Off));
     }
 
+    // A schedule the scheduler could not carry (here the program's own name, which systemd would
+    // refuse to start) is refused before anything changes: the schedule in force stays, in the
+    // settings and in the scheduler.
+    void refusedScheduleChangesNothing() {
+        SchedulerStandIn scheduler;
+        const Schedule inForce = dailyAt(database(), backup(), QTime(21, 0));
+        QVERIFY(automaticbackup::remember(inForce));
+        MessageRecorder messages;
+        Schedule fromWindow = inForce;
+        fromWindow.database = m_folder.filePath(QStringLiteral("Autre.fdb"));
+        TAutomaticBackupDialog dialog(fromWindow, QStringLiteral("/opt/L'arbre/Gardebase"));
+        dialog.rbChaqueSemaine->setChecked(true);
+        dialog.accept();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.last().text.startsWith(QStringLiteral("systemd ne peut pas lancer un programme")),
+                 qPrintable(messages.last().text));
+        QVERIFY(scheduler.installed.isEmpty());
+        QVERIFY(scheduler.loginChecks.isEmpty());
+        const Schedule kept = automaticbackup::saved();
+        QCOMPARE(int(kept.frequency), int(Frequency::Daily));
+        QCOMPARE(kept.database, database());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open, for another choice
+    }
+
     // What the scheduler or the check at login could not do is shown in French, and the settings
     // keep what really runs: nothing claimed that did not happen.
     void problemShown_data() {
