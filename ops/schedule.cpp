@@ -4,6 +4,7 @@
 #include "ops/datedcopies.h"
 #include "text/trimmedtext.h"
 
+#include <QTimeZone>
 #include <QXmlStreamWriter>
 
 namespace schedule {
@@ -256,6 +257,38 @@ Written windowsTask(const Schedule& schedule, const QString& program) {
     xml.writeEndElement();
     // schtasks reads the file written in UTF-16, as the declaration says.
     return {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + body, {}};
+}
+
+QDateTime nextRun(const Schedule& schedule, const QDateTime& now) {
+    if (schedule.frequency == Frequency::Off || !schedule.time.isValid() || !now.isValid())
+        return {};
+    const auto at = [&now](QDate day, QTime time) {
+        return now.timeSpec() == Qt::TimeZone ? QDateTime(day, time, now.timeZone())
+                                              : QDateTime(day, time, now.timeSpec(), now.offsetFromUtc());
+    };
+    const QDate today = now.date();
+    // Eight days reach the same weekday a week on even when today's run is past; one more covers
+    // a weekday whose time does not exist that week (the clocks going forward).
+    for (int ahead = 0; ahead <= 14; ++ahead) {
+        const QDate day = today.addDays(ahead);
+        if (schedule.frequency == Frequency::Weekly && day.dayOfWeek() != schedule.dayOfWeek)
+            continue;
+        QDateTime run = at(day, schedule.time);
+        // A time in the skipped hour comes back moved, or invalid: there is no such moment that day.
+        if (!run.isValid() || run.date() != day || run.time() != schedule.time)
+            continue;
+        // The day the clocks go back, a time of the repeated hour comes twice: the first counts.
+        const int back =
+            at(day, QTime(0, 0)).offsetFromUtc() - at(day.addDays(1), QTime(0, 0)).offsetFromUtc();
+        if (back > 0) {
+            const QDateTime first = run.addSecs(-back);
+            if (first.date() == day && first.time() == schedule.time)
+                run = first;
+        }
+        if (run > now)
+            return run;
+    }
+    return {};
 }
 
 } // namespace schedule

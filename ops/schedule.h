@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -63,5 +64,11 @@ QString windowsArgument(const QString& argument);
 // The Task Scheduler task (the XML that `schtasks /Create /XML` reads) that runs `program` with
 // the schedule's arguments, for the user who creates it, as soon as possible after a missed start.
 Written windowsTask(const Schedule& schedule, const QString& program);
+
+// When the system's scheduler next starts the backup after `now` (strictly later), in now's time
+// zone, or its local time: the first day of the schedule on which its time exists. As systemd
+// counts: a day whose time falls in the hour skipped when the clocks go forward has no run, and
+// the day they go back runs once, at the first of the two times. Invalid when the schedule is off.
+QDateTime nextRun(const Schedule& schedule, const QDateTime& now);
 
 } // namespace schedule

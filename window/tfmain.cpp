@@ -6,6 +6,7 @@
 #include "driver/ibdatabase.h"
 #include "driver/ibtransaction.h"
 #include "localdb/tiblocaldbsupport.h"
+#include "ops/automaticbackup.h"
 #include "ops/backupnames.h"
 #include "ops/datedcopies.h"
 #include "ops/keepingsettings.h"
@@ -18,6 +19,8 @@
 #include "settings/onforminfoini.h"
 #include "text/formatargs.h"
 #include "text/trimmedtext.h"
+#include "window/automaticbackupdialog.h"
+#include "window/automaticbackuplabel.h"
 #include "window/backupnamefollower.h"
 #include "window/choicecombo.h"
 #include "window/clickablepicture.h"
@@ -43,6 +46,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -358,15 +362,36 @@ void TFMain::buildControls() {
         "Choisir un dossier hors de cet ordinateur (disque USB, partage réseau, dossier synchronisé) où "
         "chaque sauvegarde réussie est aussi copiée"));
     btnCopieAilleurs->setAccessibleName(QStringLiteral("Copie hors de cet ordinateur"));
-    auto* lastCopyRow = new QHBoxLayout;
-    lastCopyRow->setContentsMargins(6 + LabelWidth + RowSpacing, 0, 6, 0);
-    lastCopyRow->addWidget(lbDerniereCopie, 1);
-    lastCopyRow->addWidget(btnCopieAilleurs, 0, Qt::AlignTop);
-    mainLayout->addLayout(lastCopyRow);
+    // The lines about the copy off this computer and the automatic backup, in the fields' column,
+    // each with the button that sets it up in the labels' column: the lines keep the field's
+    // whole width, which their dates and reasons need in a narrow window.
+    auto* settingsRows = new QGridLayout;
+    // The buttons are flat: their text, not their frame, lines up with the labels above.
+    constexpr int FlatButtonPadding = 4;
+    settingsRows->setContentsMargins(6 - FlatButtonPadding, 0, 6, 0);
+    settingsRows->setHorizontalSpacing(RowSpacing);
+    settingsRows->setVerticalSpacing(0);
+    settingsRows->setColumnMinimumWidth(0, LabelWidth + FlatButtonPadding);
+    settingsRows->setColumnStretch(1, 1);
+    settingsRows->addWidget(btnCopieAilleurs, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    settingsRows->addWidget(lbDerniereCopie, 0, 1);
+    mainLayout->addLayout(settingsRows);
     connect(btnCopieAilleurs, &QToolButton::clicked, this, [this] {
         if (TSecondPlaceDialog::execute(backupnames::absoluteName(TrimmedText(edNomSauv->fileName())), this))
             lbDerniereCopie->refresh();
     });
+    lbSauvegardeAuto = new TAutomaticBackupLabel(this);
+    lbSauvegardeAuto->setObjectName(QStringLiteral("lbSauvegardeAuto"));
+    btnSauvegardeAuto = static_cast<QToolButton*>(addControl(new QToolButton(this), "btnSauvegardeAuto"));
+    btnSauvegardeAuto->setText(QStringLiteral("Sauvegarde &automatique..."));
+    btnSauvegardeAuto->setAutoRaise(true);
+    btnSauvegardeAuto->setCursor(Qt::PointingHandCursor);
+    btnSauvegardeAuto->setToolTip(QStringLiteral(
+        "Sauvegarder cette base chaque jour ou chaque semaine à heure fixe, sans ouvrir Gardebase"));
+    btnSauvegardeAuto->setAccessibleName(QStringLiteral("Sauvegarde automatique"));
+    settingsRows->addWidget(btnSauvegardeAuto, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    settingsRows->addWidget(lbSauvegardeAuto, 1, 1);
+    connect(btnSauvegardeAuto, &QToolButton::clicked, this, &TFMain::btnSauvegardeAutoClick);
     connect(edNomSauv, &TFileNameEdit::fileNameChanged, lbDerniereSauvegarde, &TLastBackupLabel::showFor);
     connect(edNomBase, &QComboBox::editTextChanged, lbDerniereSauvegarde, &TLastBackupLabel::refresh);
 
@@ -521,6 +546,7 @@ void TFMain::buildControls() {
                                    edNomSauv->browseButton(),
                                    btnSauvegardes,
                                    btnCopieAilleurs,
+                                   btnSauvegardeAuto,
                                    cbFichierLocal,
                                    cbVerifierSauvegarde,
                                    cbGarderCalendrier,
@@ -606,6 +632,11 @@ void TFMain::checkShownDatabase() {
     CheckSelectedDatabase();
     if (NoDatabaseKnown(*edNomBase))
         AppendLog(FirstRunHint());
+    // A scheduled backup that failed while the window was closed is said at once, in words.
+    const std::optional<automaticbackup::LastRun> lastRun = automaticbackup::lastRun();
+    if (lastRun && lastRun->outcome == automaticbackup::LastRun::Outcome::Failed &&
+        automaticbackup::saved().frequency != schedule::Frequency::Off)
+        AppendLog(automaticFailureText(*lastRun));
 }
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {
@@ -738,6 +769,19 @@ void TFMain::btnSelectBaseClick() {
     edNomBase->setEditText(QDir::toNativeSeparators(OpenDialog->selectedFiles().first()));
     followChosenDatabase();
     CheckSelectedDatabase();
+}
+
+void TFMain::btnSauvegardeAutoClick() {
+    // What the automatic backup backs up, and how: the window's fields and settings as they are.
+    schedule::Schedule fromWindow;
+    fromWindow.database = UIBRestoreGetDatabaseName();
+    fromWindow.backupFile = backupnames::absoluteName(TrimmedText(edNomSauv->fileName()));
+    fromWindow.verify = cbVerifierSauvegarde->isChecked();
+    fromWindow.keepByCalendar = cbGarderCalendrier->isChecked();
+    fromWindow.keep = seGarderSauvegardes->value();
+    TAutomaticBackupDialog::execute(fromWindow, this);
+    // Whatever OK did, or failed to do, the line says what is in place now.
+    lbSauvegardeAuto->refresh();
 }
 
 void TFMain::imInfosClick() {

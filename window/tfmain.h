@@ -25,6 +25,7 @@ class TClickablePicture;
 class TFileNameEdit;
 class TLastBackupLabel;
 class TLastCopyLabel;
+class TAutomaticBackupLabel;
 class TPicture;
 class TIBDatabase;
 class TIBLocalDBSupport;
@@ -61,6 +62,10 @@ public:
     // Under it: the last copy off this computer, and the button that chooses where it goes.
     TLastCopyLabel* lbDerniereCopie;
     QToolButton* btnCopieAilleurs;
+    // Under it: the automatic backup, its next run and its last run's outcome, and the button
+    // that sets it up.
+    TAutomaticBackupLabel* lbSauvegardeAuto;
+    QToolButton* btnSauvegardeAuto;
     QCheckBox* cbFichierLocal;
     QCheckBox* cbVerifierSauvegarde;
     // "Garder aussi les N sauvegardes précédentes": the dated copies kept besides the backup; 0
@@ -135,6 +140,7 @@ public slots:
     void btnSauveClick();
     void btnRestoreClick();
     void btnSauvegardesClick();
+    void btnSauvegardeAutoClick();
     void btnQuitterClick();
     void imInfosClick();
     void btnAdminSettingsClick();

@@ -255,15 +255,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.edNomBase->setFocus();
         QStringList order;
-        for (int i = 0; i < 19; ++i) {
+        for (int i = 0; i < 20; ++i) {
             order << focusedControl();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"edNomBase", "btnSelectBase", "edit", "browse", "btnSauvegardes",
-                                     "btnCopieAilleurs", "cbFichierLocal", "cbVerifierSauvegarde",
-                                     "cbGarderCalendrier", "seGarderSauvegardes", "btnEnregistrerJournal",
-                                     "btnCopierJournal", "MemoInfos", "btnRestore", "btnSauve", "btnQuitter",
-                                     "btnAdminSettings", "imInfos", "edNomBase"}));
+        QCOMPARE(order, (QStringList{"edNomBase",
+                                     "btnSelectBase",
+                                     "edit",
+                                     "browse",
+                                     "btnSauvegardes",
+                                     "btnCopieAilleurs",
+                                     "btnSauvegardeAuto",
+                                     "cbFichierLocal",
+                                     "cbVerifierSauvegarde",
+                                     "cbGarderCalendrier",
+                                     "seGarderSauvegardes",
+                                     "btnEnregistrerJournal",
+                                     "btnCopierJournal",
+                                     "MemoInfos",
+                                     "btnRestore",
+                                     "btnSauve",
+                                     "btnQuitter",
+                                     "btnAdminSettings",
+                                     "imInfos",
+                                     "edNomBase"}));
         window.hide();
     }
 

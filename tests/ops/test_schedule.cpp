@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <optional>
@@ -182,27 +183,42 @@ QStringList windowsWords(const QString& line) {
     return words;
 }
 
-// A private configuration folder and a stand-in systemctl first on PATH, for one test. `failing`:
-// "bus" fails every command as when no user manager runs; "enable" fails only enabling.
+// A private configuration folder and a stand-in systemctl alone on PATH, for one test, and a
+// stand-in crontab beside it when asked: nothing reaches the real ones. `failing`: "bus" fails
+// every systemctl command as when no user manager runs; "enable" fails only enabling;
+// "crontab-write" (after "bus ") fails writing the crontab.
 class Install {
 public:
-    Install(const QTemporaryDir& temporary, const QString& failing)
+    Install(const QTemporaryDir& temporary, const QString& failing, bool withCrontab = false)
         : folder(temporary.filePath(QStringLiteral("install-%1").arg(++count))), oldPath(qgetenv("PATH")),
           oldConfig(qgetenv("XDG_CONFIG_HOME")) {
         QDir().mkpath(folder + QStringLiteral("/bin"));
-        const QString script = folder + QStringLiteral("/bin/systemctl");
-        write(script,
-              QStringLiteral(
-                  "#!/bin/sh\n"
-                  "ls=$(ls \"$XDG_CONFIG_HOME/systemd/user\" 2>/dev/null | tr '\\n' ' ' | sed 's/ $//')\n"
-                  "echo \"$* [$ls]\" >> \"%1\"\n"
-                  "case \"%2:$*\" in\n"
-                  "  bus:*) echo 'Failed to connect to bus: No medium found' >&2; exit 1;;\n"
-                  "  enable:*enable*) echo 'Failed to enable unit: Unit file is masked.' >&2; exit 1;;\n"
-                  "esac\n")
-                  .arg(log(), failing));
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", (folder + QStringLiteral("/bin:")).toUtf8() + oldPath);
+        // Each stand-in finds the system's tools by a PATH of its own.
+        addTool(QStringLiteral("systemctl"),
+                QStringLiteral(
+                    "ls=$(ls \"$XDG_CONFIG_HOME/systemd/user\" 2>/dev/null | tr '\\n' ' ' | sed 's/ $//')\n"
+                    "echo \"$* [$ls]\" >> \"%1\"\n"
+                    "case \"%2:$*\" in\n"
+                    "  bus*) echo 'Failed to connect to bus: No medium found' >&2; exit 1;;\n"
+                    "  enable:*enable*) echo 'Failed to enable unit: Unit file is masked.' >&2; exit 1;;\n"
+                    "esac\n")
+                    .arg(log(), failing));
+        if (withCrontab) {
+            addTool(
+                QStringLiteral("crontab"),
+                QStringLiteral(
+                    "echo \"crontab $*\" >> \"%1\"\n"
+                    "case \"%3:$*\" in\n"
+                    "  *:-l) if [ -f \"%2\" ]; then cat \"%2\"; else echo \"no crontab for $(id -un)\" >&2; "
+                    "exit 1; fi;;\n"
+                    "  *crontab-write*:-) echo \"You (marie) are not allowed to use this program "
+                    "(crontab)\" >&2; exit 1;;\n"
+                    "  *:-) cat > \"%2.new\" && mv \"%2.new\" \"%2\";;\n"
+                    "  *) exit 2;;\n"
+                    "esac\n")
+                    .arg(log(), crontabFile(), failing));
+        }
+        qputenv("PATH", QFile::encodeName(folder + QStringLiteral("/bin")));
         qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toUtf8());
     }
     ~Install() {
@@ -217,14 +233,54 @@ public:
     QStringList units() const {
         return QDir(folder + QStringLiteral("/config/systemd/user")).entryList(QDir::Files);
     }
+    // What the stand-in crontab holds; the file is absent until the first write.
+    QString crontabFile() const { return folder + QStringLiteral("/crontab.txt"); }
 
 private:
+    void addTool(const QString& name, const QString& body) const {
+        const QString script = folder + QStringLiteral("/bin/") + name;
+        write(script, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n") + body);
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QString log() const { return folder + QStringLiteral("/commands.txt"); }
     static inline int count = 0;
     QString folder;
     QByteArray oldPath;
     QByteArray oldConfig;
 };
+
+// The words /bin/sh runs for the command of a crontab line, as cron hands it over: the five time
+// fields skipped, then, as cron(8) reads the command, a backslash takes the next character with
+// it (\% gives %, anything else stays as written) and an unescaped % ends the command. The real
+// /bin/sh splits it; the program named there prints its words.
+std::optional<QStringList> cronWords(const QString& line) {
+    const QStringList fields = line.split(QLatin1Char(' '));
+    if (fields.size() < 6)
+        return std::nullopt;
+    const QString command = QStringList(fields.mid(5)).join(QLatin1Char(' '));
+    QString handed;
+    bool escaped = false;
+    for (const QChar c : command) {
+        if (escaped) {
+            if (c == QLatin1Char('%'))
+                handed.chop(1);
+            handed += c;
+            escaped = false;
+            continue;
+        }
+        if (c == QLatin1Char('%'))
+            return std::nullopt; // the rest would be the command's input, not its arguments
+        escaped = c == QLatin1Char('\\');
+        handed += c;
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), handed});
+    if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+        return std::nullopt;
+    QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+    words.removeLast();
+    return words;
+}
 
 } // namespace
 
@@ -249,6 +305,97 @@ private slots:
         QVERIFY(temporary.isValid());
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty(),
                  "systemd-analyze is needed (package systemd)");
+    }
+
+    // The next run the window announces, at Paris time, across a week's end, a year's end and the
+    // days the clocks change; each answer is also the one systemd gives for the timer's calendar.
+    void nextRun_data() {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QDateTime>("nowUtc");
+        QTest::addColumn<QDateTime>("nextUtc"); // invalid: none
+        const auto utc = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
+        const int daily = int(Frequency::Daily);
+        const int weekly = int(Frequency::Weekly);
+        // Winter: Paris is UTC+1; summer: UTC+2.
+        QTest::newRow("chaque jour, avant l'heure")
+            << daily << 1 << QTime(21, 0) << utc(2026, 12, 17, 19, 59) << utc(2026, 12, 17, 20, 0);
+        QTest::newRow("chaque jour, à l'heure même")
+            << daily << 1 << QTime(21, 0) << utc(2026, 12, 17, 20, 0) << utc(2026, 12, 18, 20, 0);
+        QTest::newRow("chaque jour, après l'heure")
+            << daily << 1 << QTime(21, 0) << utc(2026, 12, 17, 20, 1) << utc(2026, 12, 18, 20, 0);
+        QTest::newRow("chaque jour, minuit du nouvel an")
+            << daily << 1 << QTime(0, 0) << utc(2026, 12, 31, 22, 30) << utc(2026, 12, 31, 23, 0);
+        QTest::newRow("jeudi, le jeudi avant l'heure")
+            << weekly << 4 << QTime(21, 0) << utc(2026, 12, 17, 19, 0) << utc(2026, 12, 17, 20, 0);
+        QTest::newRow("jeudi, le jeudi après l'heure")
+            << weekly << 4 << QTime(21, 0) << utc(2026, 12, 17, 21, 0) << utc(2026, 12, 24, 20, 0);
+        QTest::newRow("lundi, depuis le samedi")
+            << weekly << 1 << QTime(7, 5) << utc(2026, 12, 19, 9, 0) << utc(2026, 12, 21, 6, 5);
+        QTest::newRow("dimanche, le dimanche soir passé")
+            << weekly << 7 << QTime(21, 0) << utc(2026, 12, 20, 22, 0) << utc(2026, 12, 27, 20, 0);
+        QTest::newRow("dimanche, depuis le lundi")
+            << weekly << 7 << QTime(21, 0) << utc(2026, 12, 21, 8, 0) << utc(2026, 12, 27, 20, 0);
+        // 29 March 2026: 02:00 becomes 03:00. 02:30 does not exist that day: no run then.
+        QTest::newRow("printemps, heure sautée")
+            << daily << 1 << QTime(2, 30) << utc(2026, 3, 29, 0, 0) << utc(2026, 3, 30, 0, 30);
+        QTest::newRow("printemps, heure sautée, chaque dimanche")
+            << weekly << 7 << QTime(2, 30) << utc(2026, 3, 22, 11, 0) << utc(2026, 4, 5, 0, 30);
+        QTest::newRow("printemps, le soir")
+            << daily << 1 << QTime(21, 0) << utc(2026, 3, 28, 21, 0) << utc(2026, 3, 29, 19, 0);
+        // 25 October 2026: 03:00 becomes 02:00 again; 02:30 comes twice and runs once, the first time.
+        QTest::newRow("automne, heure répétée")
+            << daily << 1 << QTime(2, 30) << utc(2026, 10, 24, 23, 0) << utc(2026, 10, 25, 0, 30);
+        QTest::newRow("automne, entre les deux passages")
+            << daily << 1 << QTime(2, 30) << utc(2026, 10, 25, 0, 45) << utc(2026, 10, 26, 1, 30);
+        QTest::newRow("automne, le soir")
+            << daily << 1 << QTime(21, 0) << utc(2026, 10, 24, 20, 0) << utc(2026, 10, 25, 20, 0);
+        QTest::newRow("arrêtée") << int(Frequency::Off) << 1 << QTime(21, 0) << utc(2026, 12, 17, 19, 0)
+                                 << QDateTime();
+    }
+    void nextRun() {
+        QFETCH(int, frequency);
+        QFETCH(int, day);
+        QFETCH(QTime, time);
+        QFETCH(QDateTime, nowUtc);
+        QFETCH(QDateTime, nextUtc);
+        const QTimeZone paris("Europe/Paris");
+        QVERIFY(paris.isValid());
+        Schedule s = daily(QStringLiteral("/home/marie/base.fdb"), QStringLiteral("/home/marie/b.FBK"));
+        s.frequency = Frequency(frequency);
+        s.dayOfWeek = day;
+        s.time = time;
+        const QDateTime next = schedule::nextRun(s, nowUtc.toTimeZone(paris));
+        QCOMPARE(next.isValid(), nextUtc.isValid());
+        if (!nextUtc.isValid())
+            return;
+        QCOMPARE(next.toUTC(), nextUtc);
+        QCOMPARE(next.time(), time); // shown at the schedule's own time, in Paris
+        if (s.frequency == Frequency::Weekly)
+            QCOMPARE(next.date().dayOfWeek(), day);
+
+        // systemd's own answer for the timer's calendar, from the same moment.
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Paris"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("systemd-analyze"),
+                      {QStringLiteral("calendar"), QStringLiteral("--iterations=1"),
+                       QStringLiteral("--base-time=@%1").arg(nowUtc.toSecsSinceEpoch()),
+                       lineStarting(schedule::systemdTimer(s).text, QStringLiteral("OnCalendar="))});
+        QVERIFY(process.waitForFinished(60000));
+        const QString said = QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch inUtc =
+            QRegularExpression(QStringLiteral("\\(in UTC\\): \\w+ (\\S+ \\S+) UTC")).match(said);
+        QVERIFY2(inUtc.hasMatch(), qPrintable(said));
+        QCOMPARE(QDateTime::fromString(inUtc.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date(),
+                 nextUtc.date());
+        QCOMPARE(QDateTime::fromString(inUtc.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).time(),
+                 nextUtc.time());
     }
 
     // Names with what a shell, systemd's specifiers or its variables would read otherwise: the
@@ -542,8 +689,9 @@ private slots:
         QVERIFY(install.units().isEmpty());
     }
 
-    // No user manager (a container: "Failed to connect to bus"): said in French, nothing written.
-    void noUserManager() {
+    // No user manager (a container: "Failed to connect to bus") and no crontab either: said in
+    // French, nothing written.
+    void neitherSystemdNorCron() {
         const Install install(temporary, QStringLiteral("bus"));
         const scheduleinstall::Outcome outcome = scheduleinstall::apply(
             daily(QStringLiteral("/home/marie/base.fdb"), QStringLiteral("/home/marie/b.FBK")),
@@ -553,8 +701,170 @@ private slots:
                  qPrintable(outcome.problem));
         QVERIFY2(outcome.problem.contains(QStringLiteral("Failed to connect to bus")),
                  qPrintable(outcome.problem));
+        QVERIFY2(outcome.problem.endsWith(QStringLiteral("Pas de cron non plus (la commande crontab est "
+                                                         "introuvable) : la sauvegarde automatique n'est pas "
+                                                         "en place.")),
+                 qPrintable(outcome.problem));
+        QCOMPARE(outcome.notice, QString());
         QVERIFY(install.units().isEmpty());
         QCOMPARE(install.commands(), QStringList{QStringLiteral("--user show-environment []")});
+    }
+
+    // The crontab line: cron's reading then /bin/sh's gives back every word as it was, whatever a
+    // shell or cron would make of it otherwise; the time fields as cron counts.
+    void cronLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("fields");
+        const int daily = int(Frequency::Daily);
+        const int weekly = int(Frequency::Weekly);
+        QTest::newRow("simple") << QStringLiteral("Famille") << daily << 1 << QStringLiteral("30 21 * * *");
+        QTest::newRow("blancs et accents")
+            << QStringLiteral("Ma base  d'été ") << weekly << 7 << QStringLiteral("30 21 * * 0");
+        QTest::newRow("pourcent") << QStringLiteral("100% %d %% a%") << weekly << 1
+                                  << QStringLiteral("30 21 * * 1");
+        QTest::newRow("barre oblique inverse puis pourcent")
+            << QStringLiteral("a\\%b \\\\% c\\") << weekly << 6 << QStringLiteral("30 21 * * 6");
+        QTest::newRow("guillemets et apostrophes")
+            << QStringLiteral("L'arbre \"x\" ''") << daily << 1 << QStringLiteral("30 21 * * *");
+        QTest::newRow("signes du shell") << QStringLiteral("$HOME `id` $(id) ; & | < > * ? [a] ~ # !")
+                                         << daily << 1 << QStringLiteral("30 21 * * *");
+    }
+    void cronLine() {
+        QFETCH(QString, name);
+        QFETCH(int, frequency);
+        QFETCH(int, day);
+        QFETCH(QString, fields);
+        // A program that prints the words it was given, in a folder whose name needs quoting too.
+        const QString programFolder =
+            temporary.filePath(QStringLiteral("cron-%1/Mes programmes %").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(programFolder));
+        const QString program = programFolder + QStringLiteral("/Gardebase");
+        write(program, QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Schedule s = daily(QStringLiteral("/home/marie/") + name + QStringLiteral(".fdb"),
+                           QStringLiteral("/home/marie/backup/") + name + QStringLiteral(".FBK"));
+        s.frequency = Frequency(frequency);
+        s.dayOfWeek = day;
+        const schedule::Written line = scheduleinstall::crontab::line(s, program);
+        QCOMPARE(line.problem, QString());
+        QVERIFY2(line.text.startsWith(fields + QLatin1Char(' ')), qPrintable(line.text));
+        QVERIFY(line.text.endsWith(QStringLiteral(" # gardebase-sauvegarde-automatique")));
+        QVERIFY(!line.text.contains(QLatin1Char('\n')));
+        const std::optional<QStringList> words = cronWords(line.text);
+        QVERIFY2(words.has_value(), qPrintable(line.text));
+        QCOMPARE(*words, QStringList{program} + schedule::commandArguments(s));
+    }
+
+    // Without a user manager, the line goes into the user's crontab among the user's own lines,
+    // which stay as they are; changed, it is rewritten in its place; turned off, it is taken away.
+    // The user is told what cron does not do.
+    void cronFallback() {
+        const Install install(temporary, QStringLiteral("bus"), true);
+        const QString own =
+            QStringLiteral("MAILTO=marie\n"
+                           "# mes tâches\n"
+                           "0 8 * * 1 /usr/bin/rsync -a /home/marie/photos /media/usb # lundi\n"
+                           "\n"
+                           "@reboot echo 'démarré à 100%' > /tmp/x\n");
+        write(install.crontabFile(), own);
+        // Units from a time when a user manager ran would start the backup twice if one ran again.
+        QDir().mkpath(QFileInfo(install.unit(schedule::timerName)).path());
+        write(install.unit(schedule::timerName), QStringLiteral("[Timer]\n"));
+        Schedule s = daily(QStringLiteral("/home/marie/Généalogie/Lignorama.fdb"),
+                           QStringLiteral("/home/marie/Généalogie/backup/Lignorama.FBK"));
+        const QString program = QStringLiteral("/usr/bin/Gardebase");
+
+        scheduleinstall::Outcome outcome = scheduleinstall::apply(s, program);
+        QCOMPARE(outcome.problem, QString());
+        QVERIFY(outcome.installed);
+        QVERIFY2(outcome.notice.startsWith(QStringLiteral("Pas de service systemd pour cet utilisateur : "
+                                                          "systemctl --user show-environment : Failed to "
+                                                          "connect to bus")),
+                 qPrintable(outcome.notice));
+        QVERIFY2(outcome.notice.contains(QStringLiteral("La sauvegarde automatique est confiée à cron")),
+                 qPrintable(outcome.notice));
+        QVERIFY2(outcome.notice.contains(QStringLiteral("Cron ne rattrape pas une sauvegarde prévue pendant "
+                                                        "que l'ordinateur est éteint")),
+                 qPrintable(outcome.notice));
+        QCOMPARE(readAll(install.crontabFile()),
+                 own + scheduleinstall::crontab::line(s, program).text + '\n');
+        QVERIFY(install.units().isEmpty());
+
+        // Changed: our line alone is rewritten, where the user may have moved it.
+        write(install.crontabFile(),
+              QStringLiteral("MAILTO=marie\n") + scheduleinstall::crontab::line(s, program).text +
+                  QStringLiteral("\n0 8 * * 1 /usr/bin/rsync -a /home/marie/photos /media/usb # lundi\n"));
+        s.frequency = Frequency::Weekly;
+        s.dayOfWeek = 3;
+        s.time = QTime(7, 5);
+        outcome = scheduleinstall::apply(s, program);
+        QVERIFY(outcome.installed);
+        QCOMPARE(outcome.problem, QString());
+        QCOMPARE(readAll(install.crontabFile()),
+                 QStringLiteral("MAILTO=marie\n") + scheduleinstall::crontab::line(s, program).text +
+                     QStringLiteral("\n0 8 * * 1 /usr/bin/rsync -a /home/marie/photos /media/usb # lundi\n"));
+        QVERIFY(scheduleinstall::crontab::line(s, program).text.startsWith(QStringLiteral("5 7 * * 3 ")));
+
+        // Off: the user's own lines, as they were.
+        s.frequency = Frequency::Off;
+        outcome = scheduleinstall::apply(s, program);
+        QCOMPARE(outcome.problem, QString());
+        QVERIFY(!outcome.installed);
+        QCOMPARE(readAll(install.crontabFile()),
+                 QStringLiteral(
+                     "MAILTO=marie\n0 8 * * 1 /usr/bin/rsync -a /home/marie/photos /media/usb # lundi\n"));
+
+        // Off again: nothing to take away, nothing written.
+        install.clearCommands();
+        outcome = scheduleinstall::apply(s, program);
+        QCOMPARE(outcome.problem, QString());
+        QCOMPARE(install.commands(),
+                 (QStringList{QStringLiteral("--user show-environment []"), QStringLiteral("crontab -l")}));
+    }
+
+    // A user without a crontab yet gets one with our line alone; a crontab that cannot be written
+    // is said, and nothing is claimed.
+    void cronFirstLineAndRefusal() {
+        {
+            const Install install(temporary, QStringLiteral("bus"), true);
+            const Schedule s =
+                daily(QStringLiteral("/home/marie/base.fdb"), QStringLiteral("/home/marie/b.FBK"));
+            const scheduleinstall::Outcome outcome =
+                scheduleinstall::apply(s, QStringLiteral("/usr/bin/Gardebase"));
+            QVERIFY(outcome.installed);
+            QCOMPARE(readAll(install.crontabFile()),
+                     scheduleinstall::crontab::line(s, QStringLiteral("/usr/bin/Gardebase")).text + '\n');
+        }
+        const Install install(temporary, QStringLiteral("bus crontab-write"), true);
+        const scheduleinstall::Outcome outcome = scheduleinstall::apply(
+            daily(QStringLiteral("/home/marie/base.fdb"), QStringLiteral("/home/marie/b.FBK")),
+            QStringLiteral("/usr/bin/Gardebase"));
+        QVERIFY(!outcome.installed);
+        QCOMPARE(outcome.notice, QString());
+        QVERIFY2(outcome.problem.startsWith(QStringLiteral(
+                     "La sauvegarde automatique n'a pas pu être confiée à cron. La table cron "
+                     "de l'utilisateur n'a pas pu être écrite : crontab - : You (marie) are not "
+                     "allowed")),
+                 qPrintable(outcome.problem));
+        QVERIFY(!QFile::exists(install.crontabFile()));
+    }
+
+    // Once a user manager runs, systemd's timer takes over: the crontab line of a session without
+    // one is taken away, so that each backup is made once; the user's own lines stay.
+    void systemdTakesOverFromCron() {
+        const Install install(temporary, QString(), true);
+        const Schedule s = daily(QStringLiteral("/home/marie/base.fdb"), QStringLiteral("/home/marie/b.FBK"));
+        const QString program = QStringLiteral("/usr/bin/Gardebase");
+        const QString own = QStringLiteral("0 8 * * 1 /usr/bin/rsync -a /home/marie/photos /media/usb\n");
+        write(install.crontabFile(), own + scheduleinstall::crontab::line(s, program).text + '\n');
+        const scheduleinstall::Outcome outcome = scheduleinstall::apply(s, program);
+        QCOMPARE(outcome.problem, QString());
+        QCOMPARE(outcome.notice, QString());
+        QVERIFY(outcome.installed);
+        QCOMPARE(install.units(), (QStringList{schedule::serviceName, schedule::timerName}));
+        QCOMPARE(readAll(install.crontabFile()), own);
     }
 
     // A timer the manager refuses to enable leaves no unit behind to be taken for a schedule.
