@@ -1,5 +1,6 @@
 #include "app/unattendedoperation.h"
 
+#include "app/automaticrun.h"
 #include "app/commandlinelog.h"
 #include "localdb/backupsource.h"
 #include "ops/backupjob.h"
@@ -116,5 +117,7 @@ int runUnattendedOperation(const commandline::Request& request,
         print(result.outcomeLine);
     print(commandline::datedLine(QDateTime::currentDateTime(),
                                  operation + QStringLiteral(" : ") + outcomeSummary(result)));
+    if (request.automatic)
+        endAutomaticRun(request, result, print);
     return result.succeeded() ? commandline::Success : commandline::Failure;
 }

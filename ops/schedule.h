@@ -28,8 +28,8 @@ struct Schedule {
     bool onlyIfChanged = false;
 };
 
-// The scheduled command's arguments, after the program: --sauvegarde BASE FICHIER [--verifier]
-// [--garder N|calendrier].
+// The scheduled command's arguments, after the program: --sauvegarde BASE FICHIER --automatique
+// --attendre 30 [--verifier] [--garder N|calendrier].
 QStringList commandArguments(const Schedule& schedule);
 
 // The systemd user units' names.

@@ -408,6 +408,8 @@ private slots:
         QCOMPARE(request.verify, verify);
         QCOMPARE(request.keep, keep);
         QCOMPARE(request.keepByCalendar, calendar);
+        QVERIFY(request.automatic);
+        QCOMPARE(request.waitMinutes, 30);
     }
 
     // Each argument comes back whole from Windows' splitting of the command line.
