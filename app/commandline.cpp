@@ -218,7 +218,7 @@ QString helpText() {
         "      vérifie, à l'ouverture de la session, que la sauvegarde automatique n'a pas échoué et que\n"
         "      la dernière sauvegarde (et la dernière copie hors de cet ordinateur) a moins de jours\n"
         "      que l'avertissement des réglages (30 par défaut) ; sinon le dit par une notification du\n"
-        "      bureau. N'affiche rien quand tout va bien.\n"
+        "      bureau. N'affiche rien quand tout va bien. Code de sortie : toujours 0.\n"
         "  Gardebase --help (ou -h)\n"
         "      affiche cette aide.\n"
         "  Gardebase --version\n"

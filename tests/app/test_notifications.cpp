@@ -3,6 +3,8 @@
 // stand-in notification service that speaks the real org.freedesktop.Notifications interface and
 // records what it receives; the built program started as the system's scheduler or the session
 // would start it.
+#include "app/automaticrun.h"
+#include "app/commandline.h"
 #include "app/desktopnotification.h"
 #include "ops/automaticbackup.h"
 #include "ops/backuprecord.h"
@@ -165,8 +167,11 @@ private slots:
         QVERIFY(m_busFolder.isValid());
         m_bus = std::make_unique<PrivateBus>(m_busFolder.path());
         QVERIFY2(m_bus->address().startsWith(QStringLiteral("unix:")), qPrintable(m_bus->address()));
-        // This process's own notifications go to the private bus too.
+        // This process's own notifications go to the private bus too, and its settings to a
+        // folder of its own.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+        QVERIFY(m_ownData.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_ownData.path()));
         QVERIFY(m_source.isValid());
         m_database = m_source.filePath(QStringLiteral("Famille.fdb"));
         QCOMPARE(fixtures::createLignoramaDatabase(m_database), QString());
@@ -393,11 +398,96 @@ private slots:
         QCOMPARE(service.received.size(), 1);
     }
 
-    void reminderTakesNoArgument() {
-        const Run run = gardebase({QStringLiteral("--rappel"), QStringLiteral("--detail")}, busEnvironment());
+    // What each end of an automatic run keeps, and when the user is told.
+    void outcomeKept_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unchanged");
+        QTest::addColumn<QString>("outcomeLine");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        using Status = OperationResult::Status;
+        using Outcome = automaticbackup::LastRun::Outcome;
+        const QString made =
+            QStringLiteral("✔ Fichier : /b.FBK ; taille : 1,0 Mo ; durée : 00:01 ; vérifiée : oui");
+        const QString same =
+            QStringLiteral("Base inchangée depuis la sauvegarde du 17/12/2026 à 21:04 : rien à faire");
+        QTest::newRow("réussie") << int(Status::Succeeded) << false << made << int(Outcome::Succeeded) << made
+                                 << QString();
+        QTest::newRow("inchangée") << int(Status::Succeeded) << true << same << int(Outcome::Unchanged)
+                                   << same << QString();
+        QTest::newRow("arrêtée") << int(Status::Stopped) << false << QString() << int(Outcome::Failed)
+                                 << QStringLiteral("Sauvegarde arrêtée par l'utilisateur")
+                                 << QStringLiteral(
+                                        "Sauvegarde arrêtée par l'utilisateur\nOuvrez Gardebase pour "
+                                        "faire une sauvegarde.");
+    }
+    void outcomeKept() {
+        QFETCH(int, status);
+        QFETCH(bool, unchanged);
+        QFETCH(QString, outcomeLine);
+        QFETCH(int, kept);
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        StandInService service(m_bus->address(), StandInService::Then::Close);
+        QVERIFY(service.registered());
+        commandline::Request request;
+        request.kind = commandline::Request::Backup;
+        request.database = QStringLiteral("/Famille.fdb");
+        request.backupFile = QStringLiteral("/b.FBK");
+        request.automatic = true;
+        OperationResult result;
+        result.status = OperationResult::Status(status);
+        result.unchanged = unchanged;
+        result.outcomeLine = outcomeLine;
+        QStringList printed;
+        endAutomaticRun(request, result, [&printed](const QString& line) { printed << line; });
+        QCOMPARE(printed, QStringList());
+        const std::optional<automaticbackup::LastRun> last = automaticbackup::lastRun();
+        QVERIFY(last.has_value());
+        QCOMPARE(int(last->outcome), kept);
+        QCOMPARE(last->text, text);
+        QCOMPARE(last->backupFile, request.backupFile);
+        QVERIFY(qAbs(last->when.secsTo(QDateTime::currentDateTime())) < 3600);
+        QCOMPARE(service.received.size(), body.isEmpty() ? 0 : 1);
+        if (!body.isEmpty())
+            QCOMPARE(service.received.first().body, body);
+    }
+
+    // Refused before anything is done: nothing kept, nobody told.
+    void argumentsRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("rappel et autre chose")
+            << QStringList{QStringLiteral("--rappel"), QStringLiteral("--detail")}
+            << QStringLiteral("--rappel ne prend pas d'autre argument.");
+        QTest::newRow("restauration automatique")
+            << QStringList{QStringLiteral("--restauration"), QStringLiteral("/a.fdb"),
+                           QStringLiteral("/b.fbk"), QStringLiteral("--automatique")}
+            << QStringLiteral("L'option --automatique ne s'emploie qu'avec --sauvegarde.");
+        QTest::newRow("un seul tiret")
+            << QStringList{QStringLiteral("--sauvegarde"), QStringLiteral("/a.fdb"), QStringLiteral("/b.fbk"),
+                           QStringLiteral("-automatique")}
+            << QStringLiteral("(vouliez-vous dire --automatique ?)");
+    }
+    void argumentsRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        StandInService service(m_bus->address(), StandInService::Then::Close);
+        const Run run = gardebase(arguments, busEnvironment());
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(QStringLiteral("--rappel ne prend pas d'autre argument.")),
-                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+        QVERIFY(!QFile::exists(settingsFolder() + QStringLiteral("derniere-sauvegarde-automatique.json")));
+        QCOMPARE(service.received.size(), 0);
+    }
+
+    void helpTellsThem() {
+        const Run run = gardebase({QStringLiteral("--help")}, busEnvironment());
+        QCOMPARE(run.exitCode, 0);
+        for (const char* text : {"  Gardebase --rappel\n", "  --automatique     la sauvegarde est celle que",
+                                 "fr.gardebase.Gardebase-rappel.desktop", "Code de sortie : toujours 0."})
+            QVERIFY2(run.out.contains(QString::fromUtf8(text)), text);
     }
 
     // A click on the notification opens the program (its window: no argument); closing it or
@@ -494,6 +584,7 @@ private:
     }
 
     QTemporaryDir m_busFolder;
+    QTemporaryDir m_ownData;
     QTemporaryDir m_source;
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<QTemporaryDir> m_home;
