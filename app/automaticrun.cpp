@@ -40,7 +40,9 @@ void endAutomaticRun(const commandline::Request& request, const OperationResult&
     const QString problem = automaticbackup::noteLastRun(run);
     if (!problem.isEmpty())
         print(QStringLiteral("Attention : ") + problem + QLatin1Char('.'));
-    if (run.outcome != Outcome::Failed)
+    // A run stopped by a request to end (the session closing, the computer shutting down) is kept
+    // as failed for the next check at login, but told to nobody now: the desktop is going away.
+    if (run.outcome != Outcome::Failed || result.status == OperationResult::Status::Stopped)
         return;
     desktopnotification::show(
         {QStringLiteral("La sauvegarde automatique a échoué"),

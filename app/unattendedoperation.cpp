@@ -115,9 +115,10 @@ int runUnattendedOperation(const commandline::Request& request,
     // A refusal ends before the job's own last line: said here.
     if (!result.begun && !result.outcomeLine.isEmpty())
         print(result.outcomeLine);
-    print(commandline::datedLine(QDateTime::currentDateTime(),
-                                 operation + QStringLiteral(" : ") + outcomeSummary(result)));
+    // Before the dated last line, which ends the run's output in a log file.
     if (request.automatic)
         endAutomaticRun(request, result, print);
+    print(commandline::datedLine(QDateTime::currentDateTime(),
+                                 operation + QStringLiteral(" : ") + outcomeSummary(result)));
     return result.succeeded() ? commandline::Success : commandline::Failure;
 }

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,6 +256,10 @@ private slots:
             environment);
         QVERIFY2(run.exitCode == 1, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains(said + QLatin1Char('\n')), qPrintable(run.out));
+        // The dated last line still ends the output.
+        static const QRegularExpression lastLine(QStringLiteral("\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                                "Sauvegarde : échec : [^\n]*\n$"));
+        QVERIFY2(lastLine.match(run.out).hasMatch(), qPrintable(run.out));
         QCOMPARE(lastRun().value(QStringLiteral("outcome")).toString(), QStringLiteral("echec"));
     }
 
@@ -417,10 +422,7 @@ private slots:
         QTest::newRow("inchangée") << int(Status::Succeeded) << true << same << int(Outcome::Unchanged)
                                    << same << QString();
         QTest::newRow("arrêtée") << int(Status::Stopped) << false << QString() << int(Outcome::Failed)
-                                 << QStringLiteral("Sauvegarde arrêtée par l'utilisateur")
-                                 << QStringLiteral(
-                                        "Sauvegarde arrêtée par l'utilisateur\nOuvrez Gardebase pour "
-                                        "faire une sauvegarde.");
+                                 << QStringLiteral("Sauvegarde arrêtée par l'utilisateur") << QString();
     }
     void outcomeKept() {
         QFETCH(int, status);
