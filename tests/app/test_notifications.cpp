@@ -236,21 +236,37 @@ private slots:
     // would have, its outcome kept, and says in French why nobody was told.
     void nobodyToTell_data() {
         QTest::addColumn<bool>("bus");
+        QTest::addColumn<bool>("reminder");
         QTest::addColumn<QString>("said");
-        QTest::newRow("pas de bus") << false
-                                    << QStringLiteral("Pas de notification : aucune session de bureau n'est "
-                                                      "ouverte (pas de bus de session D-Bus).");
-        QTest::newRow("pas de service")
-            << true
-            << QStringLiteral("Pas de notification : aucun service de notifications ne répond sur le "
-                              "bureau.");
+        const QString noBus =
+            QStringLiteral("Pas de notification : aucune session de bureau n'est ouverte (pas "
+                           "de bus de session D-Bus).");
+        const QString noService =
+            QStringLiteral("Pas de notification : aucun service de notifications ne répond sur le bureau.");
+        QTest::newRow("sauvegarde, pas de bus") << false << false << noBus;
+        QTest::newRow("sauvegarde, pas de service") << true << false << noService;
+        QTest::newRow("rappel, pas de bus") << false << true << noBus;
+        QTest::newRow("rappel, pas de service") << true << true << noService;
     }
     void nobodyToTell() {
         QFETCH(bool, bus);
+        QFETCH(bool, reminder);
         QFETCH(QString, said);
         QProcessEnvironment environment = busEnvironment();
         if (!bus)
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (reminder) {
+            SettingsFile settings(settingsFolder() + QStringLiteral("user_config.ini"));
+            settings.writeString(QStringLiteral("SauvegardeAutomatique"), QStringLiteral("Frequence"),
+                                 QStringLiteral("jour"));
+            settings.writeString(QStringLiteral("SauvegardeAutomatique"), QStringLiteral("Fichier"),
+                                 m_home->filePath(QStringLiteral("b.FBK")));
+            const Run run = gardebase({QStringLiteral("--rappel")}, environment);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+            QVERIFY2(run.out.startsWith(QStringLiteral("Aucune sauvegarde\n")), qPrintable(run.out));
+            QVERIFY2(run.out.endsWith(said + QLatin1Char('\n')), qPrintable(run.out));
+            return;
+        }
         const Run run = gardebase(
             scheduledArguments(m_home->filePath(QStringLiteral("absente.fdb")), m_home->filePath("b.FBK")),
             environment);
