@@ -503,8 +503,9 @@ private slots:
     void helpTellsThem() {
         const Run run = gardebase({QStringLiteral("--help")}, busEnvironment());
         QCOMPARE(run.exitCode, 0);
-        for (const char* text : {"  Gardebase --rappel\n", "  --automatique     la sauvegarde est celle que",
-                                 "fr.gardebase.Gardebase-rappel.desktop", "Code de sortie : toujours 0."})
+        for (const char* text :
+             {"  Gardebase --rappel\n", "  --automatique     la sauvegarde est celle que",
+              "fr.gardebase.Gardebase-rappel.desktop", "Code de sortie :\n      toujours 0."})
             QVERIFY2(run.out.contains(QString::fromUtf8(text)), text);
     }
 
