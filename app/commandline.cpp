@@ -18,10 +18,12 @@ const QString copyToOption = QStringLiteral("--copie-vers");
 const QString waitOption = QStringLiteral("--attendre");
 const QString detailOption = QStringLiteral("--detail");
 const QString onlyIfChangedOption = QStringLiteral("--seulement-si-changee");
+const QString automaticOption = QStringLiteral("--automatique");
+const QString reminderCommand = QStringLiteral("--rappel");
 
 const QString mustBeginWith =
-    QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --help "
-                   "ou --version.");
+    QStringLiteral("La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, "
+                   "--rappel, --help ou --version.");
 
 // The options that follow a command, each with the command it belongs to; empty: either.
 struct Option {
@@ -31,6 +33,7 @@ struct Option {
 const Option operationOptions[] = {
     {verifyOption, backupCommand},    {keepOption, backupCommand}, {copyToOption, backupCommand},
     {setAsideOption, restoreCommand}, {detailOption, QString()},   {onlyIfChangedOption, backupCommand},
+    {automaticOption, backupCommand},
 };
 
 const Option* operationOption(const QString& argument) {
@@ -67,9 +70,10 @@ QString withoutAccents(const QString& argument) {
 // The option meant, when a single dash was typed ("-sauvegarde") or an accent ("--détail").
 Request unknownOption(const QString& argument) {
     const QString plain = withoutAccents(argument);
-    for (const QString& known : {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption,
-                                 copyToOption, setAsideOption, detailOption, onlyIfChangedOption,
-                                 QStringLiteral("--help"), QStringLiteral("--version")}) {
+    for (const QString& known :
+         {backupCommand, restoreCommand, verifyFileCommand, verifyOption, keepOption, copyToOption,
+          setAsideOption, detailOption, onlyIfChangedOption, automaticOption, reminderCommand,
+          QStringLiteral("--help"), QStringLiteral("--version")}) {
         if (plain == known || QLatin1Char('-') + plain == known)
             return refused(
                 QStringLiteral("Option inconnue : %1 (vouliez-vous dire %2 ?)").arg(argument, known));
@@ -132,6 +136,8 @@ Request parseOperation(const QStringList& arguments) {
             request.onlyIfChanged = true;
         } else if (argument == detailOption) {
             request.detail = true;
+        } else if (argument == automaticOption) {
+            request.automatic = true;
         } else if (argument.startsWith(QLatin1Char('-'))) {
             // A file whose name begins with a dash is written ./-name.
             return unknownOption(argument);
@@ -187,6 +193,10 @@ Request parse(const QStringList& arguments) {
         return alone ? ofKind(Request::Version)
                      : refused(QStringLiteral("--version ne prend pas d'autre argument."));
     }
+    if (first == reminderCommand) {
+        return alone ? ofKind(Request::Reminder)
+                     : refused(QStringLiteral("--rappel ne prend pas d'autre argument."));
+    }
     if (first == backupCommand || first == restoreCommand || first == verifyFileCommand)
         return parseOperation(arguments);
     // A known option before the command ("--detail --sauvegarde ...") is no unknown option.
@@ -210,6 +220,12 @@ QString helpText() {
         "      vérifie le fichier de sauvegarde FICHIER, sans fenêtre : son empreinte SHA-256 comparée à\n"
         "      celle de sa fiche (FICHIER.json), puis une restauration à l'essai ; la fiche garde le\n"
         "      résultat.\n"
+        "  Gardebase --rappel\n"
+        "      vérifie, à l'ouverture de la session, que la sauvegarde automatique n'a pas échoué et que\n"
+        "      la dernière sauvegarde (et la dernière copie hors de cet ordinateur) n'est pas plus\n"
+        "      ancienne que le délai d'avertissement des réglages (30 jours par défaut) ; sinon le dit\n"
+        "      par une notification du bureau. N'affiche rien quand tout va bien. Code de sortie :\n"
+        "      toujours 0.\n"
         "  Gardebase --help (ou -h)\n"
         "      affiche cette aide.\n"
         "  Gardebase --version\n"
@@ -257,6 +273,15 @@ QString helpText() {
         "\n"
         "Option des trois commandes :\n"
         "  --detail          affiche aussi les lignes de gbak et du moteur Firebird (table par table).\n"
+        "\n"
+        "Sauvegarde automatique :\n"
+        "  --automatique     la sauvegarde est celle que le planificateur du système lance (avec\n"
+        "                    --attendre 30) : son résultat est gardé pour la fenêtre et pour --rappel,\n"
+        "                    et un échec est signalé par une notification du bureau ; un clic sur la\n"
+        "                    notification ouvre Gardebase.\n"
+        "Avec la sauvegarde automatique, Gardebase ajoute au démarrage de la session l'entrée\n"
+        "« Gardebase --rappel » (~/.config/autostart/fr.gardebase.Gardebase-rappel.desktop sous Linux,\n"
+        "la clé Run de l'utilisateur sous Windows).\n"
         "\n"
         "Code de sortie : 0 réussite (sauvegarde bonne pour --verifier-fichier), 1 échec, 2 arguments\n"
         "incorrects.\n");

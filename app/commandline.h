@@ -7,8 +7,10 @@
 // opens its window as always; otherwise it works without any window:
 //   Gardebase --sauvegarde BASE FICHIER [--verifier] [--garder N|calendrier] [--copie-vers DOSSIER]
 //             [--attendre MINUTES] [--seulement-si-changee] [--detail]
+//   Gardebase --sauvegarde ... --automatique      (the run the system's scheduler starts)
 //   Gardebase --restauration BASE FICHIER [--mettre-de-cote] [--detail]
 //   Gardebase --verifier-fichier FICHIER [--detail]
+//   Gardebase --rappel
 //   Gardebase --help | --version
 namespace commandline {
 
@@ -20,7 +22,7 @@ inline constexpr int BadArguments = 2;
 inline constexpr int MaximumWaitMinutes = 240;
 
 struct Request {
-    enum Kind { Window, Backup, Restore, VerifyFile, Help, Version, BadArgumentsGiven };
+    enum Kind { Window, Backup, Restore, VerifyFile, Reminder, Help, Version, BadArgumentsGiven };
     Kind kind = Window;
     // Trimmed, as the window's fields are; a file named relative to the working folder by its
     // full name. For a restore, `database` is the database to create; for a verification of a
@@ -38,6 +40,9 @@ struct Request {
     // Backup: a database of this computer still as its last verified backup holds it is not
     // backed up again.
     bool onlyIfChanged = false;
+    // Backup: the run is the automatic backup's, started by the system's scheduler: its outcome
+    // is kept for the window and the check at login, and a failure is told on the desktop.
+    bool automatic = false;
     // Restore: an existing database of this computer is moved aside rather than refused, as the
     // window does once the user has said so.
     bool setAside = false;

@@ -1,11 +1,15 @@
 #include "app/commandlinemain.h"
 
+#include "app/automaticrun.h"
 #include "app/commandline.h"
+#include "app/desktopnotification.h"
+#include "app/loginreminderrun.h"
 #include "app/terminationsignals.h"
 #include "app/unattendedoperation.h"
 #include "driver/fbclient.h"
 #include "driver/iberror.h"
 #include "localdb/stoprequest.h"
+#include "ops/outcomeline.h"
 #include "platform/versionsupport.h"
 #include "resources/u_restorestrings.h"
 #include "settings/admincredentials.h"
@@ -13,7 +17,9 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -51,26 +57,44 @@ int runOperation(const commandline::Request& request) {
     // backup. Made to do it now, they are taken back before the backup begins.
     fbclient::letClientInstallSignalHandlers();
     termination.reclaim();
+    QString escaped;
     try {
         return runUnattendedOperation(request, printLine, &stop);
     } catch (const EIBError& error) {
-        printLine(error.Message());
+        escaped = error.Message();
     } catch (const std::exception& error) {
-        printLine(QString::fromLocal8Bit(error.what()));
+        escaped = QString::fromLocal8Bit(error.what());
     }
+    printLine(escaped);
     printLine(request.kind == commandline::Request::Backup
                   ? QStringLiteral("Erreurs au cours de la sauvegarde.")
               : request.kind == commandline::Request::VerifyFile
                   ? QStringLiteral("Erreurs au cours de la vérification.")
                   : u_restorestrings::rb_errors_while_restoring);
+    if (request.automatic) {
+        OperationResult failed;
+        failed.reason = escaped;
+        failed.outcomeLine = outcomeline::failure(escaped);
+        endAutomaticRun(request, failed, printLine);
+    }
     return commandline::Failure;
+}
+
+// Whether the run may show a notification: the automatic backup's, and the check at login.
+bool mayNotify(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automatique") == 0 || std::strcmp(argv[i], "--rappel") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
-    // No QApplication: nothing here may need a display.
-    QCoreApplication application(argc, argv);
+    // No QApplication where a notification does not need one: nothing here may need a display.
+    const std::unique_ptr<QCoreApplication> application =
+        desktopnotification::commandLineApplication(argc, argv, mayNotify(argc, argv));
     const commandline::Request request = commandline::parse(QCoreApplication::arguments().mid(1));
     switch (request.kind) {
     case commandline::Request::Help:
@@ -83,6 +107,8 @@ int RunCommandLine(int argc, char* argv[]) {
     case commandline::Request::Window:
         write(stderr, request.problem);
         return commandline::BadArguments;
+    case commandline::Request::Reminder:
+        return runLoginReminder(printLine);
     case commandline::Request::Backup:
     case commandline::Request::Restore:
     case commandline::Request::VerifyFile:

@@ -1,5 +1,6 @@
 #include "app/unattendedoperation.h"
 
+#include "app/automaticrun.h"
 #include "app/commandlinelog.h"
 #include "localdb/backupsource.h"
 #include "ops/backupjob.h"
@@ -115,6 +116,9 @@ int runUnattendedOperation(const commandline::Request& request,
     // A refusal ends before the job's own last line: said here.
     if (!result.begun && !result.outcomeLine.isEmpty())
         print(result.outcomeLine);
+    // Before the dated last line, which ends the run's output in a log file.
+    if (request.automatic)
+        endAutomaticRun(request, result, print);
     print(commandline::datedLine(QDateTime::currentDateTime(),
                                  operation + QStringLiteral(" : ") + outcomeSummary(result)));
     return result.succeeded() ? commandline::Success : commandline::Failure;

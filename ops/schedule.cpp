@@ -68,6 +68,9 @@ QString namesProblem(const Schedule& schedule, const QString& program) {
 
 QStringList commandArguments(const Schedule& schedule) {
     QStringList arguments{QStringLiteral("--sauvegarde"), schedule.database, schedule.backupFile};
+    // The run keeps its outcome and tells a failure on the desktop; a database that Lignorama
+    // holds at the scheduled time is tried again each minute for half an hour.
+    arguments << QStringLiteral("--automatique") << QStringLiteral("--attendre") << QStringLiteral("30");
     if (schedule.verify)
         arguments << QStringLiteral("--verifier");
     if (schedule.keepByCalendar)

@@ -27,8 +27,8 @@ struct Schedule {
     bool onlyIfChanged = false;
 };
 
-// The scheduled command's arguments, after the program: --sauvegarde BASE FICHIER [--verifier]
-// [--garder N|calendrier] [--seulement-si-changee].
+// The scheduled command's arguments, after the program: --sauvegarde BASE FICHIER --automatique
+// --attendre 30 [--verifier] [--garder N|calendrier] [--seulement-si-changee].
 QStringList commandArguments(const Schedule& schedule);
 
 // The systemd user units' names.

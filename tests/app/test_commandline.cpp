@@ -764,8 +764,8 @@ private slots:
                                          << "Option inconnue : --vérifier (vouliez-vous dire --verifier ?)";
         QTest::newRow("option before the command")
             << QStringList{"--detail", "--sauvegarde", "/a.fdb", "b.fbk"}
-            << "La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --help ou "
-               "--version.";
+            << "La commande doit commencer par --sauvegarde, --restauration, --verifier-fichier, --rappel, "
+               "--help ou --version.";
         // A verification names one file, with --detail as its only option.
         QTest::newRow("verify file, no name")
             << QStringList{"--verifier-fichier"}

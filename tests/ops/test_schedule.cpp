@@ -559,6 +559,8 @@ private slots:
         QCOMPARE(request.keep, keep);
         QCOMPARE(request.keepByCalendar, calendar);
         QCOMPARE(request.onlyIfChanged, onlyIfChanged);
+        QVERIFY(request.automatic);
+        QCOMPARE(request.waitMinutes, 30);
     }
 
     // Each argument comes back whole from Windows' splitting of the command line.
