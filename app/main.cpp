@@ -9,6 +9,7 @@
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
+#include "driver/icusearch.h"
 #include "driver/standardinput.h"
 #include "platform/utf8locale.h"
 #include "window/startuptrace.h"
@@ -18,6 +19,9 @@
 
 int main(int argc, char* argv[]) {
     StartupStep("main");
+    // The engine's first attachment, in the window's check or an operation, then finds its ICU
+    // at once.
+    ShortenEngineIcuSearch();
     // Before the engine or Qt read the locale: an accented name must reach the engine whole even
     // when no locale is set, as under a scheduler.
     platform::useUtf8CharacterSet();

@@ -110,6 +110,11 @@ QStringList localEnginesIn(const QString& providers) {
     return engines;
 }
 
+QString configurationFolder() {
+    const char* folder = master()->getConfigManager()->getRootDirectory();
+    return QString::fromLocal8Bit(folder ? folder : "");
+}
+
 bool opensFilesInProcess() {
     // The client library alone, without the engine package, names the engine all the same.
     const char* folder = master()->getConfigManager()->getDirectory(Firebird::IConfigManager::DIR_PLUGINS);

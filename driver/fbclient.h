@@ -29,6 +29,10 @@ unsigned clientVersion();
 // The SQL code of an error status vector (isc_sqlcode), 0 when unknown.
 int sqlCode(const intptr_t* statusVector);
 
+// The client's configuration folder (firebird.conf, fbintl.conf, ...): the system's own, which
+// this program reads and never writes.
+QString configurationFolder();
+
 // The configured provider list ("Remote, Engine12, Loopback" by default).
 QString configuredProviders();
 
