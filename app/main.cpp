@@ -9,6 +9,7 @@
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
+#include "driver/enginewarmup.h"
 #include "driver/icusearch.h"
 #include "driver/standardinput.h"
 #include "platform/utf8locale.h"
@@ -41,6 +42,9 @@ int main(int argc, char* argv[]) {
 
     GardebaseApplication application(argc, argv);
     StartupStep("application");
+    // The engine starts on a thread of its own while the window is built and painted (once the
+    // application is there: the client library beside the program is found through it).
+    const EngineWarmUp engineWarmUp;
     // Every window of the program, messages and progress windows included, carries its icon.
     QApplication::setWindowIcon(ProgramIcon());
     // Qt's own French first: the program's catalogue, installed after it, is searched before it.

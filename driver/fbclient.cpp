@@ -149,4 +149,28 @@ void letClientInstallSignalHandlers() {
     }
 }
 
+void startInProcessEngine() {
+    try {
+        const QStringList engines = localEnginesIn(configuredProviders());
+        if (engines.isEmpty() || !opensFilesInProcess())
+            return;
+        fbapi::ParameterBlock block(Firebird::IXpbBuilder::SPB_ATTACH);
+        block.text(isc_spb_user_name, QStringLiteral("SYSDBA"));
+        // The engine alone: with a server on the default port, the loopback provider would
+        // otherwise answer for it.
+        block.text(isc_spb_config, QStringLiteral("Providers=%1").arg(engines.first()));
+        const QByteArray parameters = block.bytes();
+        Firebird::IProvider* provider = master()->getDispatcher();
+        fbapi::Status status;
+        Firebird::IService* service =
+            provider->attachServiceManager(&status, "service_mgr", unsigned(parameters.size()),
+                                           reinterpret_cast<const unsigned char*>(parameters.constData()));
+        if (service)
+            service->detach(&status);
+        provider->release();
+    } catch (const EIBError&) {
+        // The attachment that needs the engine reports the same failure in its own words.
+    }
+}
+
 } // namespace fbclient

@@ -51,4 +51,10 @@ bool opensFilesInProcess();
 // place. Does nothing when the library cannot be loaded.
 void letClientInstallSignalHandlers();
 
+// Loads the client library and starts its in-process engine (its plugin loaded, its
+// configuration read) by a services attachment of that engine alone, detached at once: nothing
+// is opened, nothing asked of a server. Does nothing when the client has no engine in-process or
+// cannot be loaded.
+void startInProcessEngine();
+
 } // namespace fbclient
