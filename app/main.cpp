@@ -9,6 +9,8 @@
 #include "dialogs/loadnamedimage.h"
 #include "dialogs/messagedialog.h"
 #include "driver/clientlibraryname.h"
+#include "driver/enginewarmup.h"
+#include "driver/icusearch.h"
 #include "driver/standardinput.h"
 #include "platform/utf8locale.h"
 #include "window/startuptrace.h"
@@ -18,6 +20,9 @@
 
 int main(int argc, char* argv[]) {
     StartupStep("main");
+    // The engine's first attachment, in the window's check or an operation, then finds its ICU
+    // at once.
+    ShortenEngineIcuSearch();
     // Before the engine or Qt read the locale: an accented name must reach the engine whole even
     // when no locale is set, as under a scheduler.
     platform::useUtf8CharacterSet();
@@ -37,6 +42,9 @@ int main(int argc, char* argv[]) {
 
     GardebaseApplication application(argc, argv);
     StartupStep("application");
+    // The engine starts on a thread of its own while the window is built and painted (once the
+    // application is there: the client library beside the program is found through it).
+    const EngineWarmUp engineWarmUp;
     // Every window of the program, messages and progress windows included, carries its icon.
     QApplication::setWindowIcon(ProgramIcon());
     // Qt's own French first: the program's catalogue, installed after it, is searched before it.

@@ -110,6 +110,11 @@ QStringList localEnginesIn(const QString& providers) {
     return engines;
 }
 
+QString configurationFolder() {
+    const char* folder = master()->getConfigManager()->getRootDirectory();
+    return QString::fromLocal8Bit(folder ? folder : "");
+}
+
 bool opensFilesInProcess() {
     // The client library alone, without the engine package, names the engine all the same.
     const char* folder = master()->getConfigManager()->getDirectory(Firebird::IConfigManager::DIR_PLUGINS);
@@ -141,6 +146,30 @@ void letClientInstallSignalHandlers() {
         provider->release();
     } catch (const EIBError&) {
         // No client library: no handlers of its own either.
+    }
+}
+
+void startInProcessEngine() {
+    try {
+        const QStringList engines = localEnginesIn(configuredProviders());
+        if (engines.isEmpty() || !opensFilesInProcess())
+            return;
+        fbapi::ParameterBlock block(Firebird::IXpbBuilder::SPB_ATTACH);
+        block.text(isc_spb_user_name, QStringLiteral("SYSDBA"));
+        // The engine alone: with a server on the default port, the loopback provider would
+        // otherwise answer for it.
+        block.text(isc_spb_config, QStringLiteral("Providers=%1").arg(engines.first()));
+        const QByteArray parameters = block.bytes();
+        Firebird::IProvider* provider = master()->getDispatcher();
+        fbapi::Status status;
+        Firebird::IService* service =
+            provider->attachServiceManager(&status, "service_mgr", unsigned(parameters.size()),
+                                           reinterpret_cast<const unsigned char*>(parameters.constData()));
+        if (service)
+            service->detach(&status);
+        provider->release();
+    } catch (const EIBError&) {
+        // The attachment that needs the engine reports the same failure in its own words.
     }
 }
 

@@ -29,6 +29,10 @@ unsigned clientVersion();
 // The SQL code of an error status vector (isc_sqlcode), 0 when unknown.
 int sqlCode(const intptr_t* statusVector);
 
+// The client's configuration folder (firebird.conf, fbintl.conf, ...): the system's own, which
+// this program reads and never writes.
+QString configurationFolder();
+
 // The configured provider list ("Remote, Engine12, Loopback" by default).
 QString configuredProviders();
 
@@ -46,5 +50,11 @@ bool opensFilesInProcess();
 // through a provider that does not exist either, so that handlers installed afterwards stay in
 // place. Does nothing when the library cannot be loaded.
 void letClientInstallSignalHandlers();
+
+// Loads the client library and starts its in-process engine (its plugin loaded, its
+// configuration read) by a services attachment of that engine alone, detached at once: nothing
+// is opened, nothing asked of a server. Does nothing when the client has no engine in-process or
+// cannot be loaded.
+void startInProcessEngine();
 
 } // namespace fbclient

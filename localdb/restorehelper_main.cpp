@@ -7,6 +7,7 @@
 // this process, and the partial database it leaves is removed by the window.
 #include "driver/iberror.h"
 #include "driver/ibservices.h"
+#include "driver/icusearch.h"
 #include "driver/standardinput.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ namespace {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     EnsureStandardInputIsNull();
+    // The restore's new database is the engine's first attachment in this process.
+    ShortenEngineIcuSearch();
     const QStringList arguments = application.arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -14,6 +14,7 @@
 #include "dbaccess/openandcheck.h"
 #include "dialogs/messagedialog.h"
 #include "driver/ibdatabase.h"
+#include "driver/icusearch.h"
 #include "driver/standardinput.h"
 #include "localdb/tiblocaldbsupport.h"
 #include "servicewindows/serviceprogresswindow.h"
@@ -37,6 +38,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     EnsureStandardInputIsNull();
+    // As the program's own start does.
+    ShortenEngineIcuSearch();
     QStringList arguments = application.arguments();
     const bool verify = arguments.value(1) == QLatin1String("--verify");
     if (verify)
