@@ -4,6 +4,7 @@
 #include "settings/usersettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -127,6 +128,14 @@ std::optional<LastRun> lastRun() {
     run.backupFile = object.value(QStringLiteral("backupFile")).toString();
     run.text = object.value(QStringLiteral("text")).toString();
     return run;
+}
+
+QDateTime unchangedSince(const QString& backupFile) {
+    const std::optional<LastRun> last = lastRun();
+    if (!last || last->outcome != LastRun::Outcome::Unchanged ||
+        QFileInfo(last->backupFile).absoluteFilePath() != QFileInfo(backupFile).absoluteFilePath())
+        return {};
+    return last->when;
 }
 
 } // namespace automaticbackup

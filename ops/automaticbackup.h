@@ -43,4 +43,9 @@ QString noteLastRun(const LastRun& run);
 // None when no automatic run ever ended, or its file cannot be read.
 std::optional<LastRun> lastRun();
 
+// When the last automatic run found the database still as the backup `backupFile` holds it (so
+// that this backup was then as good as a new one, however old the file); invalid when the last
+// run did not, or was about another file.
+QDateTime unchangedSince(const QString& backupFile);
+
 } // namespace automaticbackup

@@ -48,7 +48,9 @@ QString failureText(const QString& text) {
 }
 
 // What is wrong with the backup `file`, empty when nothing; title gets the notification's title.
-QString backupProblem(const QString& file, const QDateTime& now, int warningDays, QString& title) {
+// `unchangedSince`: when a run last found the database unchanged since that backup.
+QString backupProblem(const QString& file, const QDateTime& unchangedSince, const QDateTime& now,
+                      int warningDays, QString& title) {
     // A file on a server cannot be looked at from here.
     if (file.isEmpty() ||
         platform::databaseNameForm(file, platform::nativePathStyle()) == platform::DatabaseNameForm::HostPath)
@@ -84,7 +86,13 @@ QString backupProblem(const QString& file, const QDateTime& now, int warningDays
                               "peut-être endommagée.")
             .arg(backuprecord::shownDate(written));
     case backuprecord::State::NeverVerified:
+        break;
     case backuprecord::State::Verified:
+        // A database that has not changed needs no newer backup: the age that matters is the
+        // last time a run found it so.
+        if (unchangedSince.isValid() && unchangedSince > written && unchangedSince <= now &&
+            !olderThan(unchangedSince, now, warningDays))
+            return {};
         break;
     }
     // A date ahead of the clock gives no age: nothing to say about it here.
@@ -136,7 +144,8 @@ std::optional<Reminder> due(const QDateTime& now) {
     const int warningDays = BackupWarningDays();
     if (warningDays > 0) {
         QString title;
-        QString problem = backupProblem(backup, now, warningDays, title);
+        QString problem =
+            backupProblem(backup, automaticbackup::unchangedSince(backup), now, warningDays, title);
         if (!problem.isEmpty()) {
             titles << title;
             reminder.lines << problem;

@@ -1,6 +1,7 @@
 #include "window/lastbackuplabel.h"
 
 #include "dialogs/readablecolour.h"
+#include "ops/automaticbackup.h"
 #include "ops/backupfilekind.h"
 #include "platform/pathstyle.h"
 #include "settings/backupwarning.h"
@@ -34,7 +35,7 @@ QString moreThanDays(int days) {
 } // namespace
 
 LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, const QDateTime& now,
-                                    int warningDays) {
+                                    int warningDays, const QDateTime& unchangedSince) {
     const bool warns = warningDays > 0;
     if (!written) {
         return warns
@@ -56,7 +57,16 @@ LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, con
                            false};
     }
     const QString when = whenText(*written, now) + QStringLiteral(", ") + age;
-    if (warns && written->secsTo(now) > qint64(warningDays) * 24 * 3600) {
+    const auto olderThanWarning = [&](const QDateTime& then) {
+        return then.secsTo(now) > qint64(warningDays) * 24 * 3600;
+    };
+    if (warns && olderThanWarning(*written) && unchangedSince.isValid() && unchangedSince > *written &&
+        unchangedSince <= now && !olderThanWarning(unchangedSince)) {
+        return {QStringLiteral("Dernière sauvegarde : %1 ; la base n'a pas changé depuis (constaté %2).")
+                    .arg(when, whenText(unchangedSince, now)),
+                false};
+    }
+    if (warns && olderThanWarning(*written)) {
         return {QStringLiteral("Attention : aucune sauvegarde depuis %1 (dernière : %2).")
                     .arg(moreThanDays(warningDays), when),
                 true};
@@ -119,7 +129,8 @@ LastBackupNotice lastBackupNoticeFor(const QString& backupName, const QDateTime&
     case Kind::Missing:
         return describeLastBackup(std::nullopt, now, warningDays);
     case Kind::Backup:
-        return describeLastBackup(QFileInfo(name).lastModified(), now, warningDays);
+        return describeLastBackup(QFileInfo(name).lastModified(), now, warningDays,
+                                  automaticbackup::unchangedSince(name));
     case Kind::Folder:
         return notBackup("Attention : ce nom est celui d'un dossier, pas d'une sauvegarde.");
     case Kind::Unreadable:

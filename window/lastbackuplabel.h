@@ -15,9 +15,11 @@ struct LastBackupNotice {
 };
 
 // The notice for a backup written at `written` (none: there is no such file), read at `now`.
-// warningDays of 0 or less never warns about the age.
+// warningDays of 0 or less never warns about the age. `unchangedSince`: when an automatic run
+// last found the database still as this backup holds it; an old backup of a database that has
+// not changed since is no reason for alarm.
 LastBackupNotice describeLastBackup(const std::optional<QDateTime>& written, const QDateTime& now,
-                                    int warningDays);
+                                    int warningDays, const QDateTime& unchangedSince = QDateTime());
 
 // The notice for the name typed in the backup field: nothing for an empty name, what cannot be
 // known for a file on a server; a date only for a file that begins as a backup does (from its

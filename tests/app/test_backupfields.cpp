@@ -277,6 +277,35 @@ private slots:
         QCOMPARE(notice.warning, warning);
     }
 
+    // An automatic run found the database unchanged since the backup: an old backup is then no
+    // alarm, but only while that run is itself recent enough.
+    void lastBackupOfAnUnchangedDatabase_data() {
+        QTest::addColumn<QDateTime>("unchangedSince");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("warning");
+        const QDateTime now(QDate(2026, 12, 17), QTime(10, 0));
+        const QString old = QStringLiteral("le 07/11/2026 à 10:00, il y a 40 jours");
+        QTest::newRow("unchanged yesterday")
+            << now.addDays(-1).addSecs(11 * 3600)
+            << "Dernière sauvegarde : " + old + " ; la base n'a pas changé depuis (constaté hier à 21:00)."
+            << false;
+        QTest::newRow("unchanged long ago")
+            << now.addDays(-35)
+            << "Attention : aucune sauvegarde depuis plus de 30 jours (dernière : " + old + ")." << true;
+        QTest::newRow("unchanged before the backup")
+            << now.addDays(-41)
+            << "Attention : aucune sauvegarde depuis plus de 30 jours (dernière : " + old + ")." << true;
+    }
+    void lastBackupOfAnUnchangedDatabase() {
+        QFETCH(QDateTime, unchangedSince);
+        QFETCH(QString, text);
+        QFETCH(bool, warning);
+        const QDateTime now(QDate(2026, 12, 17), QTime(10, 0));
+        const LastBackupNotice notice = describeLastBackup(now.addDays(-40), now, 30, unchangedSince);
+        QCOMPARE(notice.text, text);
+        QCOMPARE(notice.warning, warning);
+    }
+
     // What the name and the file's first bytes decide: nothing to say without a name, nothing
     // known of a file on a server, blanks around a name are not part of it, and only a file that
     // begins as a backup gets a date; anything else is said for what it is, and stands out.

@@ -307,6 +307,12 @@ private slots:
                    "Aucune copie hors de cet ordinateur depuis plus de 30 jours (dernière : le %3, "
                    "le dossier %4).");
         QTest::newRow("copie ailleurs récente") << QStringLiteral("fresh copy") << QString() << QString();
+        // A database that has not changed needs no newer backup, for as long as runs find it so.
+        QTest::newRow("ancienne, base inchangée hier")
+            << QStringLiteral("old, verified, unchanged 1") << QString() << QString();
+        QTest::newRow("ancienne, base inchangée il y a 35 jours")
+            << QStringLiteral("old, verified, unchanged 35") << QStringLiteral("Sauvegarde trop ancienne")
+            << QStringLiteral("Aucune sauvegarde depuis plus de 30 jours (dernière : le %1).");
     }
     void reminder() {
         QFETCH(QString, situation);
@@ -345,14 +351,28 @@ private slots:
             record.sha256 = backuprecord::sha256Of(backup, nullptr);
             if (situation == QStringLiteral("modified"))
                 record.sha256 = QString(64, QLatin1Char('0'));
-            if (situation == QStringLiteral("bad")) {
+            if (situation == QStringLiteral("bad") || situation.contains(QStringLiteral("verified"))) {
                 backuprecord::Verification verification;
                 verification.when = written;
-                verification.reason = QStringLiteral("la restauration à l'essai a échoué");
+                verification.good = situation != QStringLiteral("bad");
+                if (!verification.good)
+                    verification.reason = QStringLiteral("la restauration à l'essai a échoué");
                 record.verification = verification;
             }
             QCOMPARE(backuprecord::write(backup, record), QString());
             QVERIFY(setModified(backup, written));
+        }
+        if (situation.contains(QStringLiteral("unchanged"))) {
+            QFile last(settingsFolder() + QStringLiteral("derniere-sauvegarde-automatique.json"));
+            QVERIFY(last.open(QIODevice::WriteOnly));
+            const int daysAgo = situation.section(QLatin1Char(' '), -1).toInt();
+            last.write(QJsonDocument(QJsonObject{{QStringLiteral("when"),
+                                                  now.addDays(-daysAgo).toString(Qt::ISODateWithMs)},
+                                                 {QStringLiteral("outcome"), QStringLiteral("inchangee")},
+                                                 {QStringLiteral("database"), m_database},
+                                                 {QStringLiteral("backupFile"), backup},
+                                                 {QStringLiteral("text"), QString()}})
+                           .toJson());
         }
 
         StandInService service(m_bus->address(), StandInService::Then::Close);
