@@ -1,7 +1,8 @@
 #include "ops/filehash.h"
 
+#include "ops/meanwhile.h"
+
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 
@@ -80,12 +81,7 @@ QString sha256Of(const QString& path, QString* problem) {
 QString sha256Meanwhile(const QString& path, QString* problem) {
     QString sha256;
     QString why;
-    std::unique_ptr<QThread> thread(QThread::create([&] { sha256 = sha256Of(path, &why); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
+    meanwhile::run([&] { sha256 = sha256Of(path, &why); });
     if (problem)
         *problem = why;
     return sha256;
