@@ -74,7 +74,7 @@ constexpr qint64 MostAhead = 8 * PieceSize;
 
 // The read back of a copy, on a thread of its own, while the rest of the copy is still being
 // written: the device writes and reads together instead of one after the other. Each byte is
-// read from the device itself (platform::DeviceReader), and the whole copy's SHA-256 is known
+// read back from the device (platform::DeviceReader), and the whole copy's SHA-256 is known
 // once the last byte is read.
 class ReadBack {
 public:

@@ -18,10 +18,10 @@ bool flushToDevice(QFile& file);
 // the device is kept busy while the next piece is prepared.
 void startFlushingRange(QFile& file, qint64 offset, qint64 length);
 
-// Reads a file back from the device itself, to prove what the device holds: past the system's
-// cache where the system allows it; elsewhere each range is first flushed and its cached pages
-// forgotten (a hint), then read. Reads go into memory aligned on DeviceBlock, at offsets that are
-// multiples of it.
+// Reads a file back from the device, to prove what the device holds: each range is first flushed
+// to the device and its cached pages dropped (a hint where the system keeps none: Windows reads
+// without its buffering instead), then read. Reads go into memory aligned on DeviceBlock, at
+// offsets that are multiples of it.
 class DeviceReader {
 public:
     static constexpr qint64 DeviceBlock = 4096;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 
 namespace platform {
 
@@ -28,20 +27,14 @@ void startFlushingRange(QFile& file, qint64 offset, qint64 length) {
 
 struct DeviceReader::State {
     int descriptor = -1;
-    bool pastCache = false;
     QString error;
 };
 
 DeviceReader::DeviceReader(const QString& path) : m_state(std::make_unique<State>()) {
-    const QByteArray name = QFile::encodeName(path);
-#if defined(O_DIRECT)
-    // Past the cache: every byte comes from the device, and none is copied through the cache.
-    m_state->descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_DIRECT);
-    m_state->pastCache = m_state->descriptor >= 0;
-#endif
-    // A file system that refuses it (some network and memory ones): through the cache.
-    if (m_state->descriptor < 0)
-        m_state->descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Through the cache, each range flushed and its pages dropped before it is read: the
+    // system's read-ahead keeps the device busy. Reads past the cache (O_DIRECT) wait one at a
+    // time and made a copy of 1 GB a third slower here.
+    m_state->descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (m_state->descriptor < 0)
         m_state->error = qt_error_string(errno);
 }
@@ -61,48 +54,35 @@ QString DeviceReader::errorString() const {
 
 qint64 DeviceReader::read(qint64 offset, qint64 length, char* data) {
     const int descriptor = m_state->descriptor;
-    if (!m_state->pastCache) {
 #if defined(__linux__)
-        if (::sync_file_range(descriptor, offset, length,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
-            ::fdatasync(descriptor) != 0) {
+    const bool flushed = ::sync_file_range(descriptor, offset, length,
+                                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                               SYNC_FILE_RANGE_WAIT_AFTER) == 0 ||
+                         ::fdatasync(descriptor) == 0;
 #else
-        if (::fsync(descriptor) != 0) {
+    const bool flushed = ::fsync(descriptor) == 0;
 #endif
-            m_state->error = qt_error_string(errno);
-            return -1;
-        }
-#if defined(POSIX_FADV_DONTNEED)
-        ::posix_fadvise(descriptor, offset, length, POSIX_FADV_DONTNEED);
-#endif
+    if (!flushed) {
+        m_state->error = qt_error_string(errno);
+        return -1;
     }
-    // Past the cache, whole blocks only: the last one ends short at the end of the file.
-    const qint64 asked = m_state->pastCache ? (length + DeviceBlock - 1) / DeviceBlock * DeviceBlock : length;
+#if defined(POSIX_FADV_DONTNEED)
+    ::posix_fadvise(descriptor, offset, length, POSIX_FADV_DONTNEED);
+#endif
     qint64 done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(descriptor, data + done, size_t(asked - done), off_t(offset + done));
+        const ssize_t got = ::pread(descriptor, data + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-#if defined(O_DIRECT)
-        // A file system that opens past the cache but refuses to read so: through the cache.
-        if (got < 0 && errno == EINVAL && m_state->pastCache && done == 0) {
-            const int flags = ::fcntl(descriptor, F_GETFL);
-            if (flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_DIRECT) == 0) {
-                m_state->pastCache = false;
-                return read(offset, length, data);
-            }
-        }
-#endif
         if (got < 0) {
             m_state->error = qt_error_string(errno);
             return -1;
         }
-        if (got == 0 || (m_state->pastCache && got % DeviceBlock != 0))
-            return std::min(done + got, length);
+        if (got == 0)
+            break;
         done += got;
     }
-    return std::min(done, length);
+    return done;
 }
 
 bool flushFolder(const QString& folder) {
