@@ -8,6 +8,7 @@
 #include "localdb/restoretarget.h"
 #include "localdb/servicerunner.h"
 #include "localdb/stoprequest.h"
+#include "ops/meanwhile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -185,14 +186,23 @@ QString verify(const QString& backupFile, const std::optional<RowCounts>& expect
     if (stop && stop->raised())
         return cannotRestore.arg(QStringLiteral("vérification arrêtée."));
     const QStringList params = {QStringLiteral("user_name=SYSDBA")};
-    QString problem = serviceError.isEmpty()
-                          ? restoretarget::restoredDatabaseProblem(testDatabase, params, lines)
-                          : serviceError;
-    if (problem.isEmpty()) {
+    // The restored database opened and its rows counted off the window's thread: counting a
+    // large database reads all of it.
+    QString problem;
+    RowCounts restored;
+    bool online = false;
+    meanwhile::run([&] {
+        problem = serviceError.isEmpty() ? restoretarget::restoredDatabaseProblem(testDatabase, params, lines)
+                                         : serviceError;
+        if (problem.isEmpty()) {
+            online = true;
+            problem = countRows(testDatabase, QStringLiteral("SYSDBA"), QString(), restored);
+        }
+        QFile::remove(testDatabase);
+    });
+    if (online) {
         if (findings)
             findings->online = true;
-        RowCounts restored;
-        problem = countRows(testDatabase, QStringLiteral("SYSDBA"), QString(), restored);
         if (problem.isEmpty() && findings) {
             findings->restored = restored;
             findings->counted = true;
@@ -211,7 +221,6 @@ QString verify(const QString& backupFile, const std::optional<RowCounts>& expect
                                                      : differences.join(QStringLiteral(", ")));
         }
     }
-    QFile::remove(testDatabase);
     return problem.isEmpty() ? QString() : cannotRestore.arg(problem);
 }
 

@@ -1,15 +1,21 @@
 #include "ops/backupverificationstep.h"
 
 #include "localdb/stoprequest.h"
+#include "ops/meanwhile.h"
 #include "ops/operationreport.h"
 #include "settings/admincredentials.h"
 
 BackupVerification::BackupVerification(bool wanted, const QString& database, Log log, const StopRequest* stop,
                                        OperationReport* progress)
     : m_log(std::move(log)), m_progress(progress), m_stop(stop), m_wanted(wanted) {
-    if (m_wanted)
-        m_countProblem = backupverification::countRows(database, AdminUserName(), AdminPassword(), m_counts,
-                                                       &m_engineVersion);
+    if (!m_wanted)
+        return;
+    // Counted off the window's thread: counting a large database reads all of it.
+    const QString user = AdminUserName();
+    const QString password = AdminPassword();
+    meanwhile::run([&] {
+        m_countProblem = backupverification::countRows(database, user, password, m_counts, &m_engineVersion);
+    });
 }
 
 bool BackupVerification::stopped() const {

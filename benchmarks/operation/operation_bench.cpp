@@ -8,9 +8,13 @@
 //   operation_bench stop restore <checked database, or ""> <new database> <backup file>
 //       stops the operation once its bar has moved; prints the seconds from the stop (after
 //       the confirmation) to the window usable again
-//   operation_bench lateness backup <database> <backup file>
+//   operation_bench lateness backup <database> <backup file> [verify]
 //       a timer that should fire every 16 ms notes how late it comes while the operation
-//       runs; prints "<worst ms> <median ms> <ticks>"
+//       runs (with "Vérifier la sauvegarde" checked when asked); prints "<worst ms> <median ms>
+//       <ticks> <seconds> <99th percentile ms>", and on the error output the log's last line when
+//       the worst came (the step that held the window)
+//   operation_bench lateness bare <seconds>
+//       the same timer in a bare Qt window that does nothing else, for as long: the yardstick
 // The database name decides the way, as in the program: a file of this computer is backed up
 // by the services, a host:path name by gbak; a restore uses the services only after a
 // successful check of the first database, the server's service or gbak otherwise.
@@ -34,13 +38,72 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int FrameMs = 16;
+
+// A timer that should fire every frame notes how late each tick comes.
+class FrameTimer {
+public:
+    explicit FrameTimer(const QElapsedTimer& clock) : m_clock(clock) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_lastTick >= 0) {
+                const double late = std::max(0.0, (now - m_lastTick) / 1e6 - FrameMs);
+                m_lateness.push_back(late);
+                if (onTick)
+                    onTick(late);
+            }
+            m_lastTick = now;
+        });
+    }
+    void start() { m_timer.start(FrameMs); }
+    void stop() { m_timer.stop(); }
+    // "<worst ms> <median ms> <ticks> <seconds> <99th percentile ms>"
+    QString summary(qint64 elapsedNs) const {
+        std::vector<double> sorted = m_lateness;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double share) {
+            return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(share * sorted.size()))];
+        };
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(sorted.empty() ? 0.0 : sorted.back(), 0, 'f', 1)
+            .arg(at(0.5), 0, 'f', 1)
+            .arg(sorted.size())
+            .arg(elapsedNs / 1e9, 0, 'f', 3)
+            .arg(at(0.99), 0, 'f', 1);
+    }
+    std::function<void(double)> onTick;
+
+private:
+    const QElapsedTimer& m_clock;
+    QTimer m_timer;
+    std::vector<double> m_lateness;
+    qint64 m_lastTick = -1;
+};
+
+// The yardstick: the same timer in a window that does nothing else.
+int bareLateness(QApplication& application, double seconds) {
+    QWidget window;
+    window.resize(650, 488);
+    window.show();
+    QElapsedTimer clock;
+    FrameTimer frame(clock);
+    clock.start();
+    frame.start();
+    QTimer::singleShot(int(seconds * 1000), &application, &QApplication::quit);
+    application.exec();
+    frame.stop();
+    QTextStream(stdout) << frame.summary(clock.nsecsElapsed()) << '\n';
+    return 0;
+}
 
 int usage() {
     QTextStream(stderr) << "usage: operation_bench progress on|off|stop|lateness backup <database> <backup>\n"
@@ -56,6 +119,14 @@ int main(int argc, char* argv[]) {
     EnsureStandardInputIsNull();
     QStringList arguments = application.arguments().mid(1);
     const QString mode = arguments.value(0);
+    if (mode == QLatin1String("lateness") && arguments.value(1) == QLatin1String("bare") &&
+        arguments.size() == 3)
+        return bareLateness(application, arguments[2].toDouble());
+    const bool verify = mode == QLatin1String("lateness") && arguments.size() == 5 &&
+                        arguments.value(1) == QLatin1String("backup") &&
+                        arguments.value(4) == QLatin1String("verify");
+    if (verify)
+        arguments.removeLast();
     if (mode == QLatin1String("progress")) {
         OperationPanel::measuring = arguments.value(1) == QLatin1String("on");
         arguments.removeAt(1);
@@ -90,20 +161,28 @@ int main(int argc, char* argv[]) {
     window.show(); // checks the database of the field
     window.edNomBase->setEditText(backup ? arguments[2] : arguments[3]);
     window.edNomSauv->setFileName(backup ? arguments[3] : arguments[4]);
-    window.cbVerifierSauvegarde->setChecked(false); // the operation alone
+    window.cbVerifierSauvegarde->setChecked(verify); // the operation alone, unless asked
 
     QElapsedTimer clock;
     qint64 stoppedAt = -1;
-    std::vector<double> lateness;
-    qint64 lastTick = -1;
-    QTimer frame;
-    frame.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frame, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastTick >= 0)
-            lateness.push_back(std::max(0.0, (now - lastTick) / 1e6 - FrameMs));
-        lastTick = now;
-    });
+    FrameTimer frame(clock);
+    // The log's last line when the window was held longest, and at each tick later than a
+    // frame: the steps that held it.
+    double worst = -1;
+    QString heldBy;
+    QStringList held;
+    frame.onTick = [&](double late) {
+        const QString line = window.MemoInfos->toPlainText().section(QLatin1Char('\n'), -1);
+        if (late > FrameMs)
+            held << QStringLiteral("%1 ms at %2 s after: %3")
+                        .arg(late, 0, 'f', 1)
+                        .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 3)
+                        .arg(line.left(100));
+        if (late <= worst)
+            return;
+        worst = late;
+        heldBy = line;
+    };
     // The local database support's own boxes, and the stop once the bar has moved.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -132,7 +211,7 @@ int main(int argc, char* argv[]) {
     clock.start();
     OperationPanel::measureNs = 0;
     if (mode == QLatin1String("lateness"))
-        frame.start(FrameMs);
+        frame.start();
     (backup ? window.btnSauve : window.btnRestore)->click();
     const qint64 endedAt = clock.nsecsElapsed();
     frame.stop();
@@ -156,12 +235,10 @@ int main(int argc, char* argv[]) {
             out << QString::number(endedAt / 1e9, 'f', 3) << ' '
                 << QString::number(OperationPanel::measureNs / 1e9, 'f', 4) << '\n';
         } else {
-            std::vector<double> sorted = lateness;
-            std::sort(sorted.begin(), sorted.end());
-            const double worst = sorted.empty() ? 0 : sorted.back();
-            const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-            out << QString::number(worst, 'f', 1) << ' ' << QString::number(median, 'f', 1) << ' '
-                << sorted.size() << '\n';
+            out << frame.summary(endedAt) << '\n';
+            QTextStream(stderr) << "worst " << worst << " ms after the log line: " << heldBy << '\n';
+            for (const QString& line : std::as_const(held))
+                QTextStream(stderr) << "held " << line << '\n';
         }
     }
     window.hide();

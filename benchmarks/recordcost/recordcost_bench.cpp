@@ -1,4 +1,4 @@
-// The three timings of benchmarks/record-cost (not a test), each in a process of its own:
+// The four timings of benchmarks/record-cost (not a test), each in a process of its own:
 //   recordcost_bench job <database> <backup file>
 //     the whole backup as the program makes it (the backup job, without verification or dated
 //     copies), with its record; prints the seconds and the SHA-256 its record holds;
@@ -7,7 +7,10 @@
 //     seconds;
 //   recordcost_bench record <backup file> <database>
 //     the record's own step on a backup: its streamed SHA-256 and the record written beside it;
-//     prints the seconds and the SHA-256.
+//     prints the seconds and the SHA-256;
+//   recordcost_bench count <database> <backup file, unused>
+//     the rows' counts that a verified backup's record holds, taken on the database as the
+//     backup does before it starts; prints the seconds.
 // The engine is started before the clock (one attachment), as in the window, whose engine runs
 // already when the user asks for a backup. The user is ISC_USER (SYSDBA when unset).
 #include "driver/ibdatabase.h"
@@ -16,6 +19,7 @@
 #include "driver/ibtransaction.h"
 #include "ops/backupjob.h"
 #include "ops/backuprecord.h"
+#include "ops/backupverification.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -120,10 +124,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     const QString mode = arguments.value(1);
-    if (arguments.size() != 4 ||
-        (mode != QLatin1String("job") && mode != QLatin1String("bare") && mode != QLatin1String("record"))) {
+    if (arguments.size() != 4 || (mode != QLatin1String("job") && mode != QLatin1String("bare") &&
+                                  mode != QLatin1String("record") && mode != QLatin1String("count"))) {
         QTextStream(stderr) << "usage: recordcost_bench job <database> <backup> | bare <database> <backup>"
-                               " | record <backup> <database>\n";
+                               " | record <backup> <database> | count <database> <backup>\n";
         return 2;
     }
     double seconds = -1;
@@ -135,6 +139,18 @@ int main(int argc, char* argv[]) {
             startEngine(arguments[2]);
             if (mode == QLatin1String("bare")) {
                 seconds = bareBackup(arguments[2], arguments[3]);
+            } else if (mode == QLatin1String("count")) {
+                QElapsedTimer clock;
+                clock.start();
+                backupverification::RowCounts counts;
+                const QString problem = backupverification::countRows(
+                    arguments[2], qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
+                    qEnvironmentVariable("ISC_PASSWORD"), counts);
+                seconds = double(clock.nsecsElapsed()) / 1e9;
+                if (!problem.isEmpty() || counts.isEmpty()) {
+                    QTextStream(stderr) << "the rows could not be counted: " << problem << '\n';
+                    seconds = -1;
+                }
             } else {
                 seconds = wholeBackup(arguments[2], arguments[3]);
                 if (seconds >= 0) {
