@@ -399,11 +399,11 @@ void TFMain::buildControls() {
     localFileRow->setContentsMargins(6, 2, 6, 4);
     localFileRow->addWidget(cbFichierLocal);
     localFileRow->addWidget(cbVerifierSauvegarde);
-    // On this row rather than beside the number, where the log's buttons leave no room.
-    localFileRow->addWidget(cbGarderCalendrier);
+    // At its right end the log's own buttons: beside the dated copies' sentence and its calendar
+    // they would not fit in the narrowest window.
     localFileRow->addStretch(1);
     mainLayout->addLayout(localFileRow);
-    // The dated copies, and at its right end the log's own buttons, right above the log.
+    // The dated copies: a number of them, or the calendar in its place.
     auto* keptCopiesRow = new QHBoxLayout;
     keptCopiesRow->setContentsMargins(6, 0, 6, 4);
     keptCopiesRow->addWidget(LabelGarder);
@@ -411,6 +411,8 @@ void TFMain::buildControls() {
     keptCopiesRow->addWidget(seGarderSauvegardes);
     keptCopiesRow->addSpacing(3);
     keptCopiesRow->addWidget(LabelGarderFin);
+    keptCopiesRow->addSpacing(12);
+    keptCopiesRow->addWidget(cbGarderCalendrier);
     keptCopiesRow->addStretch(1);
     mainLayout->addLayout(keptCopiesRow);
 
@@ -492,9 +494,9 @@ void TFMain::buildControls() {
     btnQuitter = makeButton("btnQuitter", QStringLiteral("&Quitter"), QStringLiteral("quit"));
     logLayout->addWidget(Panel5);
     btnEnregistrerJournal =
-        makeButtonIn(keptCopiesRow, "btnEnregistrerJournal", LogActions::SaveCaption, QString());
-    keptCopiesRow->addSpacing(6);
-    btnCopierJournal = makeButtonIn(keptCopiesRow, "btnCopierJournal", LogActions::CopyCaption, QString());
+        makeButtonIn(localFileRow, "btnEnregistrerJournal", LogActions::SaveCaption, QString());
+    localFileRow->addSpacing(6);
+    btnCopierJournal = makeButtonIn(localFileRow, "btnCopierJournal", LogActions::CopyCaption, QString());
     LogActions::equip(*this);
     mainLayout->addWidget(Panel3, 1);
     // Not one of the controls the lock disables: it is how a running operation is stopped.
