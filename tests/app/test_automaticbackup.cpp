@@ -411,8 +411,9 @@ private slots:
         QVERIFY(service.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(service.readAll());
         QVERIFY2(
-            text.contains(QStringLiteral("ExecStart=\"%1\" \"--sauvegarde\" \"%2\" \"%3\" \"--verifier\" "
-                                         "\"--garder\" \"7\"")
+            text.contains(QStringLiteral("ExecStart=\"%1\" \"--sauvegarde\" \"%2\" \"%3\" \"--automatique\" "
+                                         "\"--attendre\" \"30\" \"--verifier\" \"--garder\" \"7\" "
+                                         "\"--seulement-si-changee\"\n")
                               .arg(QApplication::applicationFilePath(), database(), backup())),
             qPrintable(text));
         QVERIFY(QFile::exists(units + schedule::timerName));
