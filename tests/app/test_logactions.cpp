@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -169,15 +170,29 @@ private slots:
                  QKeySequence(QStringLiteral("Ctrl+Shift+C")));
         QCOMPARE(window.btnEnregistrerJournal->accessibleName(), QStringLiteral("Enregistrer le journal"));
         QCOMPARE(window.btnCopierJournal->accessibleName(), QStringLiteral("Copier le journal"));
-        // Right above the log, at its right end; their place in the keyboard order is walked by
-        // the window's tests.
-        const QRect log(window.MemoInfos->mapTo(&window, QPoint(0, 0)), window.MemoInfos->size());
-        for (const QPushButton* button : {window.btnEnregistrerJournal, window.btnCopierJournal}) {
-            const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
-            QVERIFY(place.bottom() < log.top() && log.top() - place.bottom() < 20);
-            QVERIFY(place.left() >= log.left() && place.right() <= log.right());
-            // The whole caption shows.
-            QVERIFY(button->width() >= button->sizeHint().width());
+        // Just above the log (the dated copies' row between), at its right end, whole and clear of
+        // the controls of their rows, at the widest and the narrowest the window can be; their
+        // place in the keyboard order is walked by the window's tests.
+        const auto placeOf = [&window](const QWidget* control) {
+            return QRect(control->mapTo(&window, QPoint(0, 0)), control->size());
+        };
+        for (const int width : {window.maximumWidth(), window.minimumWidth()}) {
+            window.resize(width, window.height());
+            QTRY_COMPARE(window.width(), width);
+            const QRect log = placeOf(window.MemoInfos);
+            for (const QPushButton* button : {window.btnEnregistrerJournal, window.btnCopierJournal}) {
+                const QRect place = placeOf(button);
+                QVERIFY(place.bottom() < log.top() && log.top() - place.bottom() < 50);
+                QVERIFY(place.left() >= log.left() && place.right() <= log.right());
+                QVERIFY(button->width() >= button->sizeHint().width());
+                for (const QWidget* neighbour :
+                     std::initializer_list<const QWidget*>{window.cbFichierLocal, window.cbVerifierSauvegarde,
+                                                           window.LabelGarderFin, window.cbGarderCalendrier})
+                    QVERIFY2(!place.intersects(placeOf(neighbour)), qPrintable(neighbour->objectName()));
+            }
+            for (const QWidget* control :
+                 std::initializer_list<const QWidget*>{window.LabelGarderFin, window.cbGarderCalendrier})
+                QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(control->objectName()));
         }
         // Refused while an operation runs: the lock disables them with everything else.
         {
