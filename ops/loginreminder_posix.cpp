@@ -1,5 +1,5 @@
 // The check at login as a desktop entry of the user's autostart folder, which the desktops
-// that follow the freedesktop.org autostart specification start when the session opens.
+// that follow freedesktop.org's autostart rules start when the session opens.
 #include "ops/loginreminder.h"
 
 #include <QDir>
