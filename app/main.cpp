@@ -16,7 +16,11 @@
 #include "window/startuptrace.h"
 #include "window/tfmain.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QStringList>
+
+#include <future>
 
 int main(int argc, char* argv[]) {
     StartupStep("main");
@@ -45,8 +49,8 @@ int main(int argc, char* argv[]) {
     // The engine starts on a thread of its own while the window is built and painted (once the
     // application is there: the client library beside the program is found through it).
     const EngineWarmUp engineWarmUp;
-    // Every window of the program, messages and progress windows included, carries its icon.
-    QApplication::setWindowIcon(ProgramIcon());
+    // The icon's drawings are decoded on a thread of their own meanwhile too.
+    std::future<QList<QImage>> iconDrawings = std::async(std::launch::async, ProgramIconDrawings);
     // Qt's own French first: the program's catalogue, installed after it, is searched before it.
     UseToolkitFrench();
     TranslateUnitFromEmbeddedPO(QStringLiteral("lclstrconsts"), QStringLiteral("fr"));
@@ -60,6 +64,8 @@ int main(int argc, char* argv[]) {
     mainWindow.checkAfterFirstPaint();
     CloseWhenIdle closer(mainWindow);
     QObject::connect(&termination, &TerminationSignals::requested, &closer, &CloseWhenIdle::request);
+    // Every window of the program, messages and progress windows included, carries its icon.
+    QApplication::setWindowIcon(IconOfDrawings(iconDrawings.get()));
     mainWindow.show();
     StartupStep("window shown");
     // The database is checked after the first paint: the client library's first connection,

@@ -5,25 +5,31 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 namespace {
 
-// The first file of the picture that exists and loads, at the given scale (1 or 2).
-QPixmap loadFirstUsable(const QString& folder, const QString& name, int scale) {
+// The first file of the picture that exists and loads, at the given scale (1 or 2). An image,
+// not a pixmap: it may be decoded off the window's thread.
+QImage loadFirstUsableImage(const QString& folder, const QString& name, int scale) {
     static const char* const extensions[] = {".png", ".xpm", ".bmp"};
     const QString base = scale == 1 ? name : name + QStringLiteral("@%1x").arg(scale);
     for (const char* extension : extensions) {
         const QString path = QDir(folder).filePath(base + QLatin1String(extension));
         if (!QFileInfo(path).isFile())
             continue;
-        QPixmap loaded;
+        QImage loaded;
         if (loaded.load(path)) {
             loaded.setDevicePixelRatio(scale);
             return loaded;
         }
     }
-    return QPixmap();
+    return QImage();
+}
+
+QPixmap loadFirstUsable(const QString& folder, const QString& name, int scale) {
+    return QPixmap::fromImage(loadFirstUsableImage(folder, name, scale));
 }
 
 } // namespace
@@ -78,14 +84,23 @@ void LoadNamedImage(QIcon& picture, const QString& name) {
     LoadIconFromFolder(picture, PicturesFolder(), name);
 }
 
-QIcon ProgramIcon() {
+QList<QImage> ProgramIconDrawings() {
+    // 16 to 256 pixels, not the sharp drawing of 512: the X window system is sent every size
+    // at the window's first showing.
+    QList<QImage> drawings{loadFirstUsableImage(PicturesFolder(), QStringLiteral("gardebase"), 1)};
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        drawings.append(loadFirstUsableImage(PicturesFolder(), QStringLiteral("gardebase-%1").arg(size), 1));
+    drawings.removeIf([](const QImage& drawing) { return drawing.isNull(); });
+    return drawings;
+}
+
+QIcon IconOfDrawings(const QList<QImage>& drawings) {
     QIcon icon;
-    LoadNamedImage(icon, QStringLiteral("gardebase"));
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        const QPixmap drawing =
-            loadFirstUsable(PicturesFolder(), QStringLiteral("gardebase-%1").arg(size), 1);
-        if (!drawing.isNull())
-            icon.addPixmap(drawing);
-    }
+    for (const QImage& drawing : drawings)
+        icon.addPixmap(QPixmap::fromImage(drawing));
     return icon;
+}
+
+QIcon ProgramIcon() {
+    return IconOfDrawings(ProgramIconDrawings());
 }

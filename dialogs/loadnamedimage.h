@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QIcon;
+class QImage;
 class QPixmap;
 
 // Pictures live in the folder "Images" beside the program, one file per picture named after it
@@ -32,3 +34,7 @@ void LoadIconFromFolder(QIcon& picture, const QString& folder, const QString& na
 // The program's icon for its windows: the picture "gardebase" with its smaller drawings
 // ("gardebase-16" to "gardebase-128") for title bars and task bars.
 QIcon ProgramIcon();
+// The same in two steps, so that the drawings are decoded on a thread of their own while the
+// window is built: the drawings (any thread), then the icon made of them (the window's thread).
+QList<QImage> ProgramIconDrawings();
+QIcon IconOfDrawings(const QList<QImage>& drawings);

@@ -503,8 +503,6 @@ void TFMain::buildControls() {
     Operation = new OperationPanel(this);
     mainLayout->addWidget(Operation);
 
-    OpenDialog = newOpenDialog(QString());
-
     ibd_BASE = new TIBDatabase(this);
     ibd_BASE->setObjectName(QStringLiteral("ibd_BASE"));
     IBT_BASE = new TIBTransaction(this);
@@ -751,7 +749,7 @@ QFileDialog* TFMain::newOpenDialog(const QString& folder) {
 }
 
 void TFMain::btnSelectBaseClick() {
-    const QString previousFolder = OpenDialog->directory().absolutePath();
+    const QString previousFolder = OpenDialog ? OpenDialog->directory().absolutePath() : QString();
     delete OpenDialog;
     OpenDialog = newOpenDialog(previousFolder);
     const QString text = edNomBase->currentText();

@@ -87,7 +87,9 @@ public:
     QPushButton* btnRestore;
     QPushButton* btnSauve;
     QPushButton* btnQuitter;
-    QFileDialog* OpenDialog;
+    // The database selection dialog last shown; none before the first selection (a file
+    // dialog is a third of the window's construction).
+    QFileDialog* OpenDialog = nullptr;
     // The progress, the time spent and the stop button of the running operation.
     OperationPanel* Operation;
 

@@ -160,8 +160,6 @@ private slots:
                                   << "QPushButton" << -1 << -1 << true;
         QTest::newRow("btnQuitter") << "btnQuitter"
                                     << "QPushButton" << -1 << -1 << true;
-        QTest::newRow("OpenDialog") << "OpenDialog"
-                                    << "QFileDialog" << -1 << -1 << false;
     }
     void controls() {
         QFETCH(QString, name);
@@ -284,14 +282,24 @@ private slots:
 
     void fileDialogs() {
         TFMain window;
-        QCOMPARE(window.OpenDialog->windowTitle(), QStringLiteral("Fichier de la base de données"));
+        // Made at the first selection, not with the window.
+        QVERIFY(!window.findChild<QFileDialog*>());
+        QFileDialog* shown = nullptr;
+        onNextFileDialog([&](QFileDialog* dialog) {
+            shown = dialog;
+            dialog->reject();
+        });
+        window.btnSelectBase->click();
+        QVERIFY(shown);
+        QCOMPARE(shown, window.OpenDialog);
+        QCOMPARE(shown->objectName(), QStringLiteral("OpenDialog"));
+        QCOMPARE(shown->windowTitle(), QStringLiteral("Fichier de la base de données"));
         // Each filter shows its patterns once.
-        QCOMPARE(window.OpenDialog->nameFilters(),
-                 (QStringList{QStringLiteral("Bases Firebird/Interbase (*.fdb *.gdb)"),
-                              QStringLiteral("Tous les fichiers (*)")}));
-        QCOMPARE(window.OpenDialog->fileMode(), QFileDialog::AnyFile);
-        QCOMPARE(window.OpenDialog->viewMode(), QFileDialog::Detail);
-        QCOMPARE(window.OpenDialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(shown->nameFilters(), (QStringList{QStringLiteral("Bases Firebird/Interbase (*.fdb *.gdb)"),
+                                                    QStringLiteral("Tous les fichiers (*)")}));
+        QCOMPARE(shown->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(shown->viewMode(), QFileDialog::Detail);
+        QCOMPARE(shown->acceptMode(), QFileDialog::AcceptOpen);
 
         QString title;
         QStringList filters;
@@ -546,6 +554,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sous")));
         MessageRecorder messages;
         TFMain window;
+        // A first selection, left without a choice, says where a dialog is left.
+        onNextFileDialog([](QFileDialog* dialog) { dialog->reject(); });
+        window.btnSelectBase->click();
         const QString leftIn = window.OpenDialog->directory().absolutePath();
         QVERIFY(leftIn != dir.filePath(QStringLiteral("sous")));
         window.edNomBase->setEditText(dir.filePath(field));
