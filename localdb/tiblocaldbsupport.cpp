@@ -360,7 +360,7 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
     BackupRequest request;
     request.databasePath = location.databasePath;
     request.backupFile = onThisComputer ? restoretarget::temporaryNameBeside(backupFile) : backupFile;
-    auto conclude = [&](const QString& serviceError, const QStringList&) {
+    auto conclude = [&](const QString& serviceError, const QStringList& serviceLines) {
         // The user knows the file by its own name, not by the temporary one; the engine's
         // English is explained in French.
         QString problem = failurereason::shownText(
@@ -374,7 +374,7 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
                 problem = u_restorestrings::rb_backup_not_complete;
             // Then whatever the caller checks (the backup can be restored).
             if (problem.isEmpty() && BeforeReplaceBackup)
-                problem = BeforeReplaceBackup(request.backupFile);
+                problem = BeforeReplaceBackup(request.backupFile, serviceLines);
             // The verification and the dated copy let the event loop turn: a stop may have been
             // confirmed meanwhile.
             if (problem.isEmpty() && m_stop && m_stop->raised())

@@ -64,8 +64,9 @@ public:
     std::function<void(QString& databasePath)> OnGetDatabaseName;
 
     // Asked, before a new backup on this computer replaces the previous one, why it must not;
-    // empty when it may. The new backup is then still under a temporary name.
-    std::function<QString(const QString& newBackupFile)> BeforeReplaceBackup;
+    // empty when it may. The new backup is then still under a temporary name; serviceLines are
+    // all the lines the backup service wrote.
+    std::function<QString(const QString& newBackupFile, const QStringList& serviceLines)> BeforeReplaceBackup;
 
     // The services connection's parameters ("user_name=SYSDBA" at first),
     // refilled from the connection's at every attachment.

@@ -31,7 +31,7 @@ QString quotedName(const QString& name) {
            QLatin1Char('"');
 }
 
-void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion) {
+void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion, bool countTheRows) {
     TIBTransaction transaction;
     transaction.setDefaultDatabase(&database);
     TIBSQL statement(&database, &transaction);
@@ -53,6 +53,10 @@ void countOn(TIBDatabase& database, RowCounts& counts, QString* engineVersion) {
     }
     statement.Close();
     for (const QString& table : tables) {
+        if (!countTheRows) {
+            counts.insert(table, 0);
+            continue;
+        }
         statement.setSQL(QStringLiteral("select count(*) from ") + quotedName(table));
         statement.ExecQuery();
         counts.insert(table, statement.FieldAsString(0).toLongLong());
@@ -131,10 +135,8 @@ void removeLeftFolders(uint owner) {
     }
 }
 
-} // namespace
-
-QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
-                  QString* engineVersion) {
+QString readTables(const QString& database, const QString& user, const QString& password, RowCounts& counts,
+                   QString* engineVersion, bool countTheRows) {
     counts.clear();
     try {
         TIBDatabase connection;
@@ -142,12 +144,50 @@ QString countRows(const QString& database, const QString& user, const QString& p
         connection.setLoginPrompt(false);
         connection.Params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
         connection.Open();
-        countOn(connection, counts, engineVersion);
+        countOn(connection, counts, engineVersion, countTheRows);
         connection.Close();
     } catch (const EIBError& error) {
         return error.Message();
     }
     return QString();
+}
+
+} // namespace
+
+QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
+                  QString* engineVersion) {
+    return readTables(database, user, password, counts, engineVersion, true);
+}
+
+QString listTables(const QString& database, const QString& user, const QString& password, RowCounts& tables,
+                   QString* engineVersion) {
+    return readTables(database, user, password, tables, engineVersion, false);
+}
+
+std::optional<RowCounts> writtenRows(const QStringList& toolLines) {
+    static const QRegularExpression dataLine(QStringLiteral("^gbak:\\s*writing data for table (.+)$"));
+    static const QRegularExpression countLine(QStringLiteral("^gbak:\\s*(\\d+) records written\\s*$"));
+    std::optional<RowCounts> rows;
+    QString table;
+    for (const QString& line : toolLines) {
+        const QString text = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+        if (const QRegularExpressionMatch data = dataLine.match(text); data.hasMatch()) {
+            // Names are written as the engine keeps them, without their padding.
+            table = data.captured(1);
+            while (table.endsWith(QLatin1Char(' ')))
+                table.chop(1);
+            if (!rows)
+                rows.emplace();
+            rows->insert(table, 0);
+        } else if (const QRegularExpressionMatch count = countLine.match(text); count.hasMatch()) {
+            if (!table.isEmpty())
+                rows->insert(table, count.captured(1).toLongLong());
+        } else if (text.startsWith(QStringLiteral("gbak:"))) {
+            // Any other step of the backup ends the table's data.
+            table.clear();
+        }
+    }
+    return rows;
 }
 
 QString verify(const QString& backupFile, const std::optional<RowCounts>& expected, const StopRequest* stop,

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -11,7 +12,7 @@ class StopRequest;
 // A backup is only worth keeping if it can be restored. After a backup, a test restore of the
 // new file into a temporary database in a temporary folder (by the engine of this computer,
 // even for a server's database, which is so left alone), a check that it opens and holds as many
-// rows in each table as the database held before the backup, then the removal of that database.
+// rows in each table as the backup wrote, then the removal of that database.
 namespace backupverification {
 
 // Rows in each user table (views and system tables left out), by table name.
@@ -22,6 +23,16 @@ using RowCounts = QMap<QString, qint64>;
 // holds the database.
 QString countRows(const QString& database, const QString& user, const QString& password, RowCounts& counts,
                   QString* engineVersion = nullptr);
+
+// The same without counting: the user tables only, each with 0 rows. Reads no table.
+QString listTables(const QString& database, const QString& user, const QString& password, RowCounts& tables,
+                   QString* engineVersion = nullptr);
+
+// The rows of each table as a backup's verbose lines tell them, from gbak or the services
+// ("writing data for table X", then "N records written", the last such line being the table's
+// total). The backup's own count, read in the backup's own snapshot of the database, costs
+// nothing more. None when the lines name no table's data.
+std::optional<RowCounts> writtenRows(const QStringList& toolLines);
 
 // What a test restore saw, for the backup's record.
 struct Findings {

@@ -10,11 +10,12 @@ BackupVerification::BackupVerification(bool wanted, const QString& database, Log
     : m_log(std::move(log)), m_progress(progress), m_stop(stop), m_wanted(wanted) {
     if (!m_wanted)
         return;
-    // Counted off the window's thread: counting a large database reads all of it.
+    // Only the tables and the engine: the rows are those the backup itself says it wrote, which
+    // costs nothing, where counting them here would read the whole database once more.
     const QString user = AdminUserName();
     const QString password = AdminPassword();
     meanwhile::run([&] {
-        m_countProblem = backupverification::countRows(database, user, password, m_counts, &m_engineVersion);
+        m_countProblem = backupverification::listTables(database, user, password, m_tables, &m_engineVersion);
     });
 }
 
@@ -23,9 +24,14 @@ bool BackupVerification::stopped() const {
 }
 
 BackupCheck BackupVerification::check() {
-    if (!m_wanted || !m_countProblem.isEmpty())
-        return {};
-    return [this](const QString& newBackupFile) {
+    return [this](const QString& newBackupFile, const QStringList& toolLines) {
+        m_counts = backupverification::writtenRows(toolLines);
+        // Never a verification that compares nothing: without the backup's counts the backup
+        // stays unverified, as when the tables cannot be read.
+        if (m_wanted && m_countProblem.isEmpty() && !m_counts && !m_tables.isEmpty())
+            m_countProblem = QStringLiteral("la sauvegarde n'a pas dit combien de lignes elle a écrites");
+        if (!m_wanted || !m_countProblem.isEmpty())
+            return QString();
         m_log(QStringLiteral("Vérification de la sauvegarde..."));
         Log restoreLine;
         if (m_progress) {
@@ -61,8 +67,6 @@ void BackupVerification::logProblem() {
 }
 
 std::optional<backupverification::RowCounts> BackupVerification::counts() const {
-    if (!m_wanted || !m_countProblem.isEmpty())
-        return std::nullopt;
     return m_counts;
 }
 

@@ -188,9 +188,9 @@ QString DatedCopies::keepPrevious() {
 BackupCheck DatedCopies::after(BackupCheck check) {
     if (!wanted())
         return check;
-    return [this, check](const QString& newBackupFile) {
+    return [this, check](const QString& newBackupFile, const QStringList& toolLines) {
         if (check) {
-            const QString problem = check(newBackupFile);
+            const QString problem = check(newBackupFile, toolLines);
             if (!problem.isEmpty())
                 return problem;
         }

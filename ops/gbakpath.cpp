@@ -23,8 +23,11 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     // lines ("creating file ...") show it under the name it will have.
     const QString shown = GbakBackupCommand(gbak, database, backupFile, user, password).commandLine;
     const QString temporary = replacement.workingPath();
-    const LogSink logAsNamed =
-        log.mapped([&](const QString& line) { return QString(line).replace(temporary, backupFile); });
+    QStringList lines;
+    const LogSink logAsNamed = log.mapped([&](const QString& line) {
+        lines << QString(line).replace(temporary, backupFile);
+        return lines.constLast();
+    });
 
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!replacement.possible())
@@ -37,7 +40,7 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     // A stop confirmed after gbak ended (the question was still open then) keeps the previous
     // backup too; so does one confirmed during the verification, which lets the loop turn.
     const auto stopConfirmed = [stop] { return stop && stop->raised(); };
-    if (stopConfirmed() || (check && !check(replacement.workingPath()).isEmpty()) || stopConfirmed()) {
+    if (stopConfirmed() || (check && !check(replacement.workingPath(), lines).isEmpty()) || stopConfirmed()) {
         replacement.discard();
         return false;
     }

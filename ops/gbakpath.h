@@ -15,8 +15,9 @@
 // complete (see BackupReplacement); the caller has checked that the replacement is possible.
 // Once it is in place, the stop request is settled.
 // Answers, for the new backup written under a temporary name, why it must not replace the
-// previous one; empty when it may.
-using BackupCheck = std::function<QString(const QString& newBackupFile)>;
+// previous one; empty when it may. toolLines: every line the backup wrote (gbak's or the
+// services'), for what they tell of the backup.
+using BackupCheck = std::function<QString(const QString& newBackupFile, const QStringList& toolLines)>;
 
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
                     StopRequest* stop = nullptr, const BackupCheck& check = {});

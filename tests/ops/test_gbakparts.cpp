@@ -1,4 +1,5 @@
 #include "ops/backupreplacement.h"
+#include "ops/backupverification.h"
 #include "ops/gbakcommand.h"
 #include "ops/newdatabaseguard.h"
 #include "tests/support/testfiles.h"
@@ -26,6 +27,45 @@ class TestGbakParts : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rows of each table as a backup's lines tell them: the last count after a table's
+    // "writing data" line is its total.
+    void writtenRows_data() {
+        using Rows = backupverification::RowCounts;
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("gbak") << QStringList{"gbak:writing tables",
+                                             "gbak:    writing table BIG",
+                                             "gbak:    writing data for table BIG",
+                                             "gbak:10000 records written",
+                                             "gbak:25000 records written",
+                                             "gbak:    writing data for table Mixed Case",
+                                             "gbak:1 records written\r",
+                                             "gbak:    writing data for table EMPTY_T",
+                                             "gbak:0 records written",
+                                             "gbak:writing table constraints"}
+                              << true << Rows{{"BIG", 25000}, {"Mixed Case", 1}, {"EMPTY_T", 0}};
+        // A count after another step belongs to no table; a table's line without a count yet
+        // stands for none.
+        QTest::newRow("count out of place")
+            << QStringList{"gbak:    writing data for table A", "gbak:writing index X",
+                           "gbak:5 records written", "gbak:    writing data for table B"}
+            << true << Rows{{"A", 0}, {"B", 0}};
+        QTest::newRow("a restore's lines")
+            << QStringList{"gbak:    restoring data for table A", "gbak:7 records restored"} << false
+            << Rows{};
+        QTest::newRow("no lines") << QStringList{} << false << Rows{};
+    }
+    void writtenRows() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, told);
+        QFETCH(backupverification::RowCounts, rows);
+        const std::optional<backupverification::RowCounts> read = backupverification::writtenRows(lines);
+        QCOMPARE(read.has_value(), told);
+        if (told)
+            QCOMPARE(*read, rows);
+    }
+
     void backupCommand() {
         const GbakCommand command =
             GbakBackupCommand(QStringLiteral("/usr/bin/gbak"), QStringLiteral("serveur:/data/f.fdb"),

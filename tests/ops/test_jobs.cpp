@@ -157,15 +157,16 @@ private slots:
                      QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex()));
         QCOMPARE(record.formatVersion, backupheader::readBackupHeader(file)->formatVersion);
         QVERIFY(!record.keep);
-        if (!verify) {
-            QVERIFY(!record.rows && !record.verification);
-            QCOMPARE(backuprecord::verdictOf(file).text, QStringLiteral("jamais vérifiée"));
-            return;
-        }
+        // The rows the backup wrote, verified or not: the database's own.
         backupverification::RowCounts counts;
         QCOMPARE(backupverification::countRows(path("famille.fdb"), "SYSDBA", QString(), counts), QString());
         QVERIFY(!counts.isEmpty());
         QCOMPARE(record.rows, counts);
+        if (!verify) {
+            QVERIFY(!record.verification);
+            QCOMPARE(backuprecord::verdictOf(file).text, QStringLiteral("jamais vérifiée"));
+            return;
+        }
         QVERIFY(!record.engineVersion.isEmpty());
         QVERIFY(record.verification && record.verification->good);
         QVERIFY(record.verification->online && record.verification->headerRead);
