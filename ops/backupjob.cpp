@@ -16,6 +16,7 @@
 #include "ops/datedcopies.h"
 #include "ops/gbakpath.h"
 #include "ops/jobservices.h"
+#include "ops/meanwhile.h"
 #include "ops/operationchecks.h"
 #include "ops/operationrun.h"
 #include "ops/outcomeline.h"
@@ -72,7 +73,17 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
     support.BeforeReplaceBackup = check;
     QString thrown;
     try {
-        connection.Open();
+        // The attachment off the window's thread; the engine's error is raised here.
+        std::exception_ptr failure;
+        meanwhile::run([&] {
+            try {
+                connection.Open();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
         support.SaveDatabase(backupFile);
         const bool made = support.lastServiceSucceeded();
         if (made)
@@ -131,10 +142,19 @@ std::optional<QDateTime> unchangedSince(const QString& database, const QString& 
     return record->made;
 }
 
+// Why the database cannot be read, empty when it can. The engine's attachment takes a moment:
+// it is made off the window's thread.
+QString readableProblem(const QString& database) {
+    const QStringList params = administratorParams();
+    QString problem;
+    meanwhile::run([&] { problem = backupsource::problem(database, params); });
+    return problem;
+}
+
 // Why the database cannot be read now, empty when it can: one that another program holds is
 // tried again `retries` more times, pauseMs apart (a stop ends the wait).
 QString sourceProblem(OperationRun& run, const QString& database, int retries, int pauseMs) {
-    QString problem = backupsource::problem(database, administratorParams());
+    QString problem = readableProblem(database);
     for (int attempt = 1; attempt <= retries && !problem.isEmpty(); ++attempt) {
         if (failurereason::causeOf(problem, failurereason::Operation::Backup) !=
                 failurereason::Cause::FileInUse ||
@@ -153,7 +173,7 @@ QString sourceProblem(OperationRun& run, const QString& database, int retries, i
         pause.exec();
         if (run.stopped())
             return problem;
-        problem = backupsource::problem(database, administratorParams());
+        problem = readableProblem(database);
     }
     if (!problem.isEmpty() && retries > 0 &&
         failurereason::causeOf(problem, failurereason::Operation::Backup) == failurereason::Cause::FileInUse)

@@ -9,8 +9,9 @@
 //     the record's own step on a backup: its streamed SHA-256 and the record written beside it;
 //     prints the seconds and the SHA-256;
 //   recordcost_bench count <database> <backup file, unused>
-//     the rows' counts that a verified backup's record holds, taken on the database as the
-//     backup does before it starts; prints the seconds.
+//     what a verified backup reads of the database before it starts, now that the rows' counts
+//     come from the backup's own lines (within the job's time): its tables and its engine;
+//     prints the seconds.
 // The engine is started before the clock (one attachment), as in the window, whose engine runs
 // already when the user asks for a backup. The user is ISC_USER (SYSDBA when unset).
 #include "driver/ibdatabase.h"
@@ -143,12 +144,12 @@ int main(int argc, char* argv[]) {
                 QElapsedTimer clock;
                 clock.start();
                 backupverification::RowCounts counts;
-                const QString problem = backupverification::countRows(
+                const QString problem = backupverification::listTables(
                     arguments[2], qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
                     qEnvironmentVariable("ISC_PASSWORD"), counts);
                 seconds = double(clock.nsecsElapsed()) / 1e9;
                 if (!problem.isEmpty() || counts.isEmpty()) {
-                    QTextStream(stderr) << "the rows could not be counted: " << problem << '\n';
+                    QTextStream(stderr) << "the tables could not be read: " << problem << '\n';
                     seconds = -1;
                 }
             } else {
