@@ -390,6 +390,8 @@ void TIBLocalDBSupport::SaveDatabase(const QString& backupFile) {
         return problem;
     };
     ServiceRunner runner(m_services, [request](TIBServices& services) { services.StartBackup(request); });
+    if (onThisComputer && OnBackupWriting)
+        OnBackupWriting(request.backupFile);
     TIBDatabase* database = m_database;
     runInView(
         QString::fromUtf8(localdbtexts::SavingDatabase), runner, conclude,

@@ -67,6 +67,8 @@ public:
     // empty when it may. The new backup is then still under a temporary name; serviceLines are
     // all the lines the backup service wrote.
     std::function<QString(const QString& newBackupFile, const QStringList& serviceLines)> BeforeReplaceBackup;
+    // Told, as a new backup on this computer begins, the temporary name it is written under.
+    std::function<void(const QString& newBackupFile)> OnBackupWriting;
 
     // The services connection's parameters ("user_name=SYSDBA" at first),
     // refilled from the connection's at every attachment.

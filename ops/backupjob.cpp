@@ -7,6 +7,7 @@
 #include "localdb/backupsource.h"
 #include "localdb/stoprequest.h"
 #include "localdb/tiblocaldbsupport.h"
+#include "ops/automaticbackup.h"
 #include "ops/backupnames.h"
 #include "ops/backuprecord.h"
 #include "ops/backupreplacement.h"
@@ -14,6 +15,7 @@
 #include "ops/backupwriterlock.h"
 #include "ops/databasefingerprint.h"
 #include "ops/datedcopies.h"
+#include "ops/followinghash.h"
 #include "ops/gbakpath.h"
 #include "ops/jobservices.h"
 #include "ops/meanwhile.h"
@@ -54,7 +56,8 @@ QString backupFolderFor(const QString& backup) {
 // complete and passes `check`. heldCounter: the database's attachment counter read before its
 // attachment closed, when this process's engine held it alone (see databasefingerprint).
 bool backupThroughService(OperationRun& run, const QString& database, const QString& backupFile,
-                          const BackupCheck& check, std::optional<quint64>& heldCounter) {
+                          const BackupWriting& writing, const BackupCheck& check,
+                          std::optional<quint64>& heldCounter) {
     TIBDatabase connection;
     TIBTransaction transaction;
     connection.setDefaultTransaction(&transaction);
@@ -70,6 +73,7 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
     support.setStopRequest(run.stop());
     support.OnGetDatabaseName = [database](QString& path) { path = database; };
     support.setDatabase(&connection);
+    support.OnBackupWriting = writing;
     support.BeforeReplaceBackup = check;
     QString thrown;
     try {
@@ -102,9 +106,11 @@ bool backupThroughService(OperationRun& run, const QString& database, const QStr
 // The record of the new backup, once it is in place: a crash before it is written leaves the
 // previous backup's record, whose SHA-256 is not the new backup's, never a record that calls
 // the new backup verified without reason. Empty when written, otherwise a line for the log.
+// sha256: the backup's, taken while it was written; empty: it is read again.
 QString writeRecord(const QString& backupFile, const QString& database, bool throughServices,
                     const backupheader::BackupHeader& header, const BackupVerification& verification,
-                    const std::optional<databasefingerprint::Fingerprint>& databaseState) {
+                    const std::optional<databasefingerprint::Fingerprint>& databaseState,
+                    const QString& sha256) {
     backuprecord::Record record;
     record.databaseState = databaseState;
     record.made = QDateTime::currentDateTime();
@@ -112,7 +118,7 @@ QString writeRecord(const QString& backupFile, const QString& database, bool thr
     record.way = throughServices ? QStringLiteral("services") : QStringLiteral("gbak");
     record.size = QFileInfo(backupFile).size();
     QString problem;
-    record.sha256 = backuprecord::sha256Meanwhile(backupFile, &problem);
+    record.sha256 = sha256.isEmpty() ? backuprecord::sha256Meanwhile(backupFile, &problem) : sha256;
     record.formatVersion = header.formatVersion;
     record.engineVersion = verification.engineVersion();
     record.rows = verification.counts();
@@ -140,6 +146,18 @@ std::optional<QDateTime> unchangedSince(const QString& database, const QString& 
     if (!databasefingerprint::stillIn(database, *record->databaseState))
         return std::nullopt;
     return record->made;
+}
+
+// Whether a later run will ask whether the database changed since this backup: this run asks it
+// itself, or the automatic backup that asks it makes this very backup. Only then is the
+// database's state worth taking (its whole file read once more after the backup).
+bool databaseStateWanted(const QString& database, const QString& writtenBackup, bool onlyIfChanged) {
+    if (onlyIfChanged)
+        return true;
+    const schedule::Schedule automatic = automaticbackup::saved();
+    return automatic.frequency != schedule::Frequency::Off && automatic.onlyIfChanged &&
+           backupnames::absoluteName(TrimmedText(automatic.database)) == database &&
+           absoluteFile(backupnames::absoluteName(TrimmedText(automatic.backupFile))) == writtenBackup;
 }
 
 // Why the database cannot be read, empty when it can. The engine's attachment takes a moment:
@@ -243,7 +261,17 @@ OperationResult BackupJob::run(OperationReport& report) const {
             return false;
         }
         report.followWrittenBackup(written, name);
-        const BackupCheck check = dated.after(verification.check());
+        // The new backup's SHA-256 is taken while it is written, finished once the writer is done
+        // and before anything else reads the backup.
+        std::optional<FollowingHash> following;
+        QString sha256;
+        const BackupWriting writing = [&following](const QString& file) { following.emplace(file); };
+        const BackupCheck checks = dated.after(verification.check());
+        const BackupCheck check = [&](const QString& file, const QStringList& toolLines) {
+            if (following)
+                meanwhile::run([&] { sha256 = following->finish(); });
+            return checks ? checks(file, toolLines) : QString();
+        };
         bool made = false;
         std::optional<quint64> heldCounter;
         const bool throughServices = platform::isLocalDatabasePath(name, platform::nativePathStyle());
@@ -255,10 +283,10 @@ OperationResult BackupJob::run(OperationReport& report) const {
                 run.error(problem);
                 return false;
             }
-            made = backupThroughService(run, name, written, check, heldCounter);
+            made = backupThroughService(run, name, written, writing, check, heldCounter);
         } else {
             run.noteGbakUsed();
-            made = BackupWithGbak(name, backup, run.toolLog(), stop, check);
+            made = BackupWithGbak(name, backup, run.toolLog(), stop, check, writing);
         }
         if (!made) {
             failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
@@ -272,10 +300,10 @@ OperationResult BackupJob::run(OperationReport& report) const {
             return failed(QString::fromUtf8(backuplog::ErrorsWhileSaving));
         // Taken at once after the backup's attachment closed, before anything else may open it.
         std::optional<databasefingerprint::Fingerprint> databaseState;
-        if (heldCounter)
+        if (heldCounter && databaseStateWanted(name, written, onlyIfChanged))
             databaseState = databasefingerprint::settled(name, *heldCounter);
         if (const QString problem =
-                writeRecord(written, name, throughServices, *header, verification, databaseState);
+                writeRecord(written, name, throughServices, *header, verification, databaseState, sha256);
             !problem.isEmpty())
             run.line(problem);
         run.line(QString::fromUtf8(backuplog::SaveEnded));

@@ -13,7 +13,7 @@
 #include <QFileInfo>
 
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log, StopRequest* stop,
-                    const BackupCheck& check) {
+                    const BackupCheck& check, const BackupWriting& writing) {
     const QString gbak = FindGbak();
     const QString user = AdminUserName();
     const QString password = AdminPassword();
@@ -32,6 +32,8 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     log(QString::fromUtf8(backuplog::SavingWithGbak));
     if (!replacement.possible())
         return false;
+    if (writing)
+        writing(replacement.workingPath());
     if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, command.environment,
                     stop)) {
         replacement.discard();

@@ -19,8 +19,12 @@
 // services'), for what they tell of the backup.
 using BackupCheck = std::function<QString(const QString& newBackupFile, const QStringList& toolLines)>;
 
+// Told, as gbak begins, the temporary name it writes the new backup under.
+using BackupWriting = std::function<void(const QString& newBackupFile)>;
+
 bool BackupWithGbak(const QString& database, const QString& backupFile, const LogSink& log,
-                    StopRequest* stop = nullptr, const BackupCheck& check = {});
+                    StopRequest* stop = nullptr, const BackupCheck& check = {},
+                    const BackupWriting& writing = {});
 
 enum class GbakRestoreResult {
     Restored,

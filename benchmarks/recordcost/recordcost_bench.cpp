@@ -1,13 +1,16 @@
 // The four timings of benchmarks/record-cost (not a test), each in a process of its own:
 //   recordcost_bench job <database> <backup file>
 //     the whole backup as the program makes it (the backup job, without verification or dated
-//     copies), with its record; prints the seconds and the SHA-256 its record holds;
+//     copies), with its record; prints the seconds, the SHA-256 its record holds, and the seconds
+//     from the service's last line to the job's end (what the job does once the backup is
+//     written: the hash's end, the backup put in place, its record);
 //   recordcost_bench bare <database> <backup file>
 //     the in-process engine's backup service alone, into the file, with no record; prints the
 //     seconds;
 //   recordcost_bench record <backup file> <database>
-//     the record's own step on a backup: its streamed SHA-256 and the record written beside it;
-//     prints the seconds and the SHA-256;
+//     the record's step as it was before the hash was taken while the backup is written: the
+//     backup read again for its SHA-256 and the record written beside it; prints the seconds and
+//     the SHA-256;
 //   recordcost_bench count <database> <backup file, unused>
 //     what a verified backup reads of the database before it starts, now that the rows' counts
 //     come from the backup's own lines (within the job's time): its tables and its engine;
@@ -41,12 +44,19 @@ QString userName() {
 // standard error, for a run that fails.
 class SilentReport : public OperationReport {
 public:
+    SilentReport() { m_clock.start(); }
     void line(const QString&) override {}
     LogSink toolLog() override {
-        return LogSink([](const QString&) {});
+        return LogSink([this](const QString&) { m_lastToolLine = m_clock.nsecsElapsed(); });
     }
+    // Seconds since the tools' last line.
+    double sinceLastToolLine() const { return double(m_clock.nsecsElapsed() - m_lastToolLine) / 1e9; }
     void error(const QString& text) override { QTextStream(stderr) << text << '\n'; }
     Answer ask(const Question&) override { return Answer::Yes; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_lastToolLine = 0;
 };
 
 void startEngine(const QString& database) {
@@ -60,7 +70,7 @@ void startEngine(const QString& database) {
 }
 
 // The backup job as the window and the command line run it; the seconds, or a negative number.
-double wholeBackup(const QString& database, const QString& backupFile) {
+double wholeBackup(const QString& database, const QString& backupFile, double* afterService) {
     BackupJob job;
     job.database = database;
     job.backupFile = backupFile;
@@ -71,6 +81,7 @@ double wholeBackup(const QString& database, const QString& backupFile) {
     clock.start();
     const OperationResult result = job.run(report);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    *afterService = report.sinceLastToolLine();
     if (!result.succeeded()) {
         QTextStream(stderr) << result.outcomeLine << '\n';
         return -1;
@@ -132,6 +143,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     double seconds = -1;
+    double afterService = -1;
     QString sha256;
     try {
         if (mode == QLatin1String("record")) {
@@ -153,7 +165,7 @@ int main(int argc, char* argv[]) {
                     seconds = -1;
                 }
             } else {
-                seconds = wholeBackup(arguments[2], arguments[3]);
+                seconds = wholeBackup(arguments[2], arguments[3], &afterService);
                 if (seconds >= 0) {
                     const backuprecord::ReadResult read = backuprecord::read(arguments[3]);
                     if (!read.record) {
@@ -171,6 +183,8 @@ int main(int argc, char* argv[]) {
     }
     if (seconds >= 0)
         QTextStream(stdout) << QString::number(seconds, 'f', 4) << (sha256.isEmpty() ? "" : " ") << sha256
+                            << (afterService < 0 ? QString()
+                                                 : QLatin1Char(' ') + QString::number(afterService, 'f', 4))
                             << '\n';
     // The engine's teardown at the end of a process that ran a service may crash: skipped.
     std::fflush(stdout);

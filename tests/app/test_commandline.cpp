@@ -151,7 +151,8 @@ private slots:
         QProcessEnvironment environment = displayFreeEnvironment();
         environment.insert("FIREBIRD", root);
 
-        Run run = gardebase({"--sauvegarde", database, backup, "--verifier"}, environment);
+        Run run = gardebase({"--sauvegarde", database, backup, "--verifier", "--seulement-si-changee"},
+                            environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QDateTime written = QFileInfo(backup).lastModified();
         const std::optional<backuprecord::Record> record = backuprecord::read(backup).record;

@@ -3,6 +3,7 @@
 // The state a backup keeps of its database, and what keeps a change from ever looking like none.
 #include "driver/ibdatabase.h"
 #include "localdb/stoprequest.h"
+#include "ops/automaticbackup.h"
 #include "ops/backupjob.h"
 #include "ops/backuprecord.h"
 #include "ops/databasefingerprint.h"
@@ -80,7 +81,7 @@ private slots:
     // file's size, modification time and SHA-256 after the backup's attachment closed.
     void stateKept() {
         RecordingReport report;
-        QVERIFY(backup(report, true).succeeded());
+        QVERIFY(backup(report, true, true).succeeded());
         const std::optional<backuprecord::Record> record = backuprecord::read(backupFile()).record;
         QVERIFY(record && record->databaseState);
         const std::optional<databasefingerprint::Stamp> now = databasefingerprint::stampOf(database());
@@ -97,6 +98,40 @@ private slots:
                  databasefingerprint::timeText(now->modifiedNs));
         QCOMPARE(databasefingerprint::timeOf(databasefingerprint::timeText(now->modifiedNs)),
                  now->modifiedNs);
+    }
+
+    // The state costs the database's whole file read once more: it is taken only when a later
+    // run will ask for it, the run itself or the automatic backup of this very backup.
+    void stateOnlyWhenAsked_data() {
+        QTest::addColumn<bool>("runAsks");
+        QTest::addColumn<QString>("automatic"); // "off", "same", "same, always", "other file"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a backup, no automatic backup") << false << "off" << false;
+        QTest::newRow("a run asked only if changed") << true << "off" << true;
+        QTest::newRow("automatic backup of it, only if changed") << false << "same" << true;
+        QTest::newRow("automatic backup of it, always") << false << "same, always" << false;
+        QTest::newRow("automatic backup of another file") << false << "other file" << false;
+    }
+    void stateOnlyWhenAsked() {
+        QFETCH(bool, runAsks);
+        QFETCH(QString, automatic);
+        QFETCH(bool, kept);
+        schedule::Schedule set;
+        if (automatic != QLatin1String("off")) {
+            set.frequency = schedule::Frequency::Daily;
+            set.database = database();
+            set.backupFile =
+                automatic == QLatin1String("other file") ? path("sauvegardes/autre.fbk") : backupFile();
+            set.onlyIfChanged = automatic != QLatin1String("same, always");
+        }
+        QVERIFY(automaticbackup::remember(set));
+        RecordingReport report;
+        const bool made = backup(report, false, runAsks).succeeded();
+        QVERIFY(automaticbackup::remember(schedule::Schedule()));
+        QVERIFY(made);
+        const std::optional<backuprecord::Record> record = backuprecord::read(backupFile()).record;
+        QVERIFY(record);
+        QCOMPARE(record->databaseState.has_value(), kept);
     }
 
     // What a run asked only if the database changed does, after a verified backup and then
@@ -119,7 +154,7 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(bool, unchanged);
         RecordingReport first;
-        QVERIFY(backup(first, meanwhile != QLatin1String("never verified")).succeeded());
+        QVERIFY(backup(first, meanwhile != QLatin1String("never verified"), true).succeeded());
         const backuprecord::Record made = *backuprecord::read(backupFile()).record;
         const std::optional<databasefingerprint::Stamp> databaseBefore =
             databasefingerprint::stampOf(database());
@@ -198,7 +233,7 @@ private slots:
             QFAIL("GARDEBASE_TEST_FB_SERVER is not set: run the tests with scripts/test");
         const QString onServer = fixtures::testServer() + QLatin1Char(':') + database();
         RecordingReport first;
-        QVERIFY(backup(first, true).succeeded());
+        QVERIFY(backup(first, true, true).succeeded());
         backuprecord::Record record = *backuprecord::read(backupFile()).record;
         QVERIFY(record.databaseState);
         record.database = onServer;

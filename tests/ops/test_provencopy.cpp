@@ -1,7 +1,9 @@
 // The proven copy itself, on this machine's own disk: the copy is read back while it is being
 // written, so sizes around the pieces and the device's blocks are copied whole; a copy whose
-// read back differs from the SHA-256 it must have is never put under its name.
+// read back differs from the SHA-256 it must have is never put under its name. And the hash of
+// a new backup taken while it is written.
 #include "ops/filehash.h"
+#include "ops/followinghash.h"
 #include "ops/provencopy.h"
 #include "tests/support/testfiles.h"
 
@@ -37,6 +39,49 @@ class TestProvenCopy : public QObject {
     Q_OBJECT
 
 private slots:
+    // A file hashed while it is written: most of it before its writer is done, and the hash is
+    // the whole file's. Whatever makes the file under the name another one gives no hash.
+    void followingHash_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("hashed");
+        QTest::newRow("written in pieces") << "nothing" << true;
+        QTest::newRow("never written") << "never" << false;
+        QTest::newRow("replaced by another file") << "replaced" << false;
+        QTest::newRow("cut short") << "cut" << false;
+    }
+    void followingHash() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, hashed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("famille.fbk"));
+        const QByteArray bytes = randomBytes(9 * Mega + 123);
+        FollowingHash following(path);
+        if (meanwhile != QLatin1String("never")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // Each piece once the one before it is hashed, but for the last megabyte written.
+            for (qint64 written = 0; written < bytes.size();) {
+                const qint64 piece = std::min<qint64>(2 * Mega, bytes.size() - written);
+                QCOMPARE(file.write(bytes.constData() + written, piece), piece);
+                QVERIFY(file.flush());
+                written += piece;
+                QTRY_VERIFY(following.bytesHashed() >= written - Mega);
+            }
+            file.close();
+        }
+        if (meanwhile == QLatin1String("replaced")) {
+            QVERIFY(QFile::remove(path));
+            writeFile(path, bytes.left(bytes.size() - 1) + 'x');
+        } else if (meanwhile == QLatin1String("cut")) {
+            QFile file(path);
+            QVERIFY(file.resize(bytes.size() / 2));
+        }
+        const QString hex = following.finish();
+        QCOMPARE(!hex.isEmpty(), hashed);
+        if (hashed)
+            QCOMPARE(hex, sha256(bytes));
+    }
+
     void copied_data() {
         QTest::addColumn<qint64>("size");
         QTest::newRow("vide") << qint64(0);
