@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -21,8 +22,10 @@ FollowingHash::FollowingHash(QString path) : m_path(std::move(path)), m_thread([
 
 FollowingHash::~FollowingHash() {
     {
+        // Not finished: the hash is not wanted any more, the rest is not read.
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_finishing = true;
+        m_abandoned = true;
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -55,6 +58,10 @@ void FollowingHash::follow() {
     QByteArray piece(4 << 20, Qt::Uninitialized);
     qint64 hashed = 0;
     bool finishing = false;
+    const auto abandoned = [this] {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_abandoned;
+    };
     const auto waitForMore = [&] {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_hashed = hashed;
@@ -69,11 +76,10 @@ void FollowingHash::follow() {
             continue;
         }
         // Once the writer is done, up to the end; before, up to a margin behind it.
-        const qint64 end = finishing ? -1 : file.size() - WriterMargin;
-        while (end < 0 || hashed < end) {
-            const qint64 wanted = end < 0 ? piece.size() : std::min<qint64>(piece.size(), end - hashed);
-            const qint64 read = file.read(piece.data(), wanted);
-            if (read < 0)
+        const qint64 end = finishing ? std::numeric_limits<qint64>::max() : file.size() - WriterMargin;
+        while (hashed < end) {
+            const qint64 read = file.read(piece.data(), std::min<qint64>(piece.size(), end - hashed));
+            if (read < 0 || abandoned())
                 return;
             if (read == 0)
                 break;

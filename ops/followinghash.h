@@ -35,6 +35,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_finishing = false;
+    bool m_abandoned = false;
     qint64 m_hashed = 0;
     QString m_hex;
     std::thread m_thread;

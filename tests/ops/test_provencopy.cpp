@@ -59,13 +59,17 @@ private slots:
         if (meanwhile != QLatin1String("never")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            // Each piece once the one before it is hashed, but for the last megabyte written.
+            // Each piece once the one before it is hashed, but for the last megabyte written,
+            // which is never read before the writer is done: a write under way may not be whole.
             for (qint64 written = 0; written < bytes.size();) {
-                const qint64 piece = std::min<qint64>(2 * Mega, bytes.size() - written);
+                const qint64 piece =
+                    std::min<qint64>(written == 0 ? Mega / 4 : 2 * Mega, bytes.size() - written);
                 QCOMPARE(file.write(bytes.constData() + written, piece), piece);
                 QVERIFY(file.flush());
                 written += piece;
                 QTRY_VERIFY(following.bytesHashed() >= written - Mega);
+                QTest::qWait(50);
+                QVERIFY(following.bytesHashed() <= std::max<qint64>(0, written - Mega));
             }
             file.close();
         }
