@@ -44,8 +44,6 @@ QString versionText() {
 }
 
 int runOperation(const commandline::Request& request) {
-    // Read once now, so that the operation does not wait for the credential store.
-    LoadAdminCredentials();
     // The session's request to end (SIGTERM, SIGINT) stops the operation as the window's
     // "Arrêter" would: the temporary file goes, the previous backup or database stays.
     StopRequest stop;
@@ -57,6 +55,10 @@ int runOperation(const commandline::Request& request) {
     // backup. Made to do it now, they are taken back before the backup begins.
     fbclient::letClientInstallSignalHandlers();
     termination.reclaim();
+    // Read once now, so that the operation does not wait for the credential store. After the
+    // requests to end are kept from other threads: the store's own thread (D-Bus) must not be
+    // one where a request can land while the client library's handler is in place.
+    LoadAdminCredentials();
     QString escaped;
     try {
         return runUnattendedOperation(request, printLine, &stop);
