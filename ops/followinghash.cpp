@@ -18,7 +18,11 @@ constexpr std::chrono::milliseconds LookAgain(20);
 
 } // namespace
 
-FollowingHash::FollowingHash(QString path) : m_path(std::move(path)), m_thread([this] { follow(); }) {}
+FollowingHash::FollowingHash(QString path) : m_path(std::move(path)) {
+#ifndef Q_OS_WIN
+    m_thread = std::thread([this] { follow(); });
+#endif
+}
 
 FollowingHash::~FollowingHash() {
     {

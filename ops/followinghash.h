@@ -11,6 +11,8 @@
 // start to its end and never gone back over, so the bytes written already are final and are
 // hashed while the rest comes; the hash costs the backup next to no time of its own. The last
 // megabyte written is left alone until the writer is done: a write under way may not be whole.
+// Not on Windows, where a reader's open file keeps the writer from deleting it (a service that
+// fails removes what it wrote): there finish() gives nothing and the backup is read again.
 class FollowingHash {
 public:
     // Follows the file at path, which need not exist yet.

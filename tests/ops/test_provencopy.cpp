@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("cut short") << "cut" << false;
     }
     void followingHash() {
+#ifdef Q_OS_WIN
+        QSKIP("not followed on Windows");
+#endif
         QFETCH(QString, meanwhile);
         QFETCH(bool, hashed);
         QTemporaryDir dir;
