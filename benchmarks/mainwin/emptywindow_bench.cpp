@@ -84,6 +84,7 @@ private:
 int main(int argc, char* argv[]) {
     StartupStep("main");
     QApplication application(argc, argv);
+    StartupStep("application");
     const QStringList arguments = application.arguments();
     const QByteArray database =
         arguments.value(1) == QLatin1String("--check") ? arguments.value(2).toLocal8Bit() : QByteArray();
