@@ -270,7 +270,7 @@ OperationResult BackupJob::run(OperationReport& report) const {
         const BackupCheck check = [&](const QString& file, const QStringList& toolLines) {
             if (following)
                 meanwhile::run([&] { sha256 = following->finish(); });
-            return checks ? checks(file, toolLines) : QString();
+            return checks(file, toolLines);
         };
         bool made = false;
         std::optional<quint64> heldCounter;

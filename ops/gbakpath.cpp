@@ -33,7 +33,7 @@ bool BackupWithGbak(const QString& database, const QString& backupFile, const Lo
     if (!replacement.possible())
         return false;
     if (writing)
-        writing(replacement.workingPath());
+        writing(temporary);
     if (!RunCommand(command.program, command.arguments, shown, password, logAsNamed, command.environment,
                     stop)) {
         replacement.discard();
